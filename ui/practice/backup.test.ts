@@ -1,0 +1,78 @@
+import { describe, expect, it } from 'vitest';
+import { backupFileName, MAX_BACKUP_CHARS } from './backup';
+import { createProgressStore, type KeyValueStorage } from './progressStore';
+
+const at = new Date('2026-01-31T23:15:00Z');
+const note = { q: 120, beats: 1, rest: false, seconds: 0.5, edited: false, cents: 3, conf: 0.9 };
+const melody = { id: 'mold', createdAt: 'x', nameAr: 'سماعي', bpm: 72, notes: [note, { ...note, q: 127 }] };
+
+function backup(fields: Record<string, unknown>): string {
+  return JSON.stringify({ kind: 'ludara/backup', version: 1, savedAt: at.toISOString(), store: { melodies: [melody] }, ...fields });
+}
+
+function freshStore() {
+  let text: string | null = null;
+  const storage: KeyValueStorage = { getItem: () => text, setItem: (_k, v) => { text = v; } };
+  return createProgressStore(storage, () => at);
+}
+
+function nested(depth: number): string {
+  return '['.repeat(depth) + ']'.repeat(depth);
+}
+
+describe('backup export', () => {
+  it('writes the whole store with two-space indentation under a dated name', () => {
+    const store = freshStore();
+    store.updateSettings({ refA4: 443 });
+    const text = store.exportBackup();
+    expect(text).toBe(JSON.stringify(JSON.parse(text), null, 2));
+    expect(JSON.parse(text)).toEqual({ kind: 'ludara/backup', version: 1, savedAt: at.toISOString(), store: store.readStore() });
+    expect(backupFileName(at)).toBe('ludara-2026-01-31.json');
+  });
+});
+
+describe('importMelodies', () => {
+  it.each([
+    ['not JSON', 'ludara', 'unreadable'],
+    ['too large to read', ' '.repeat(MAX_BACKUP_CHARS + 1), 'unreadable'],
+    ['a list', '[]', 'notOurs'],
+    ['another kind', backup({ kind: 'other' }), 'notOurs'],
+    ['no kind', JSON.stringify({ version: 1 }), 'notOurs'],
+    ['a newer version', backup({ version: 2 }), 'tooNew'],
+    ['a version as text', backup({ version: '1' }), 'tooNew'],
+    ['no store', backup({ store: null }), 'empty'],
+    ['melodies not a list', backup({ store: { melodies: { 0: melody } } }), 'empty'],
+    ['no melodies', backup({ store: { melodies: [] } }), 'empty'],
+    ['only empty notes', backup({ store: { melodies: [{ ...melody, notes: [] }, { ...melody, notes: 'x' }] } }), 'empty'],
+    ['notes of the wrong type', backup({ store: { melodies: [{ ...melody, notes: [{ ...note, q: '120' }] }, { ...melody, bpm: 'fast' }] } }), 'empty'],
+    ['deeply nested notes', `{"kind":"ludara/backup","version":1,"store":{"melodies":[{"nameAr":"","bpm":60,"notes":[${nested(5000)}]}]}}`, 'empty'],
+    ['deeply nested everywhere', `{"kind":"ludara/backup","version":1,"store":{"melodies":[{"notes":${nested(100000)}}]}}`, 'empty'],
+  ])('%s fails with its word and changes nothing', (_name, text, failure) => {
+    const store = freshStore();
+    const before = JSON.stringify(store.readStore());
+    expect(store.importMelodies(text)).toEqual({ added: 0, failure });
+    expect(JSON.stringify(store.readStore())).toBe(before);
+  });
+
+  it('adds the melodies with notes under new ids, twice when imported twice', () => {
+    const store = freshStore();
+    const text = backup({ store: { melodies: [{ ...melody, notes: [] }, melody, { ...melody, nameAr: 'ب' }], settings: { refA4: 415 } } });
+    expect(store.importMelodies(text)).toEqual({ added: 2 });
+    expect(store.importMelodies(text)).toEqual({ added: 2 });
+    const stamp = at.getTime().toString(36);
+    expect(store.readStore().melodies.map((m) => m.id)).toEqual([`m${stamp}i0`, `m${stamp}i1`, `m${stamp}i0`, `m${stamp}i1`]);
+    expect(store.readStore().melodies[1]).toEqual({ ...melody, nameAr: 'ب', id: `m${stamp}i1`, createdAt: at.toISOString() });
+    expect(store.settings().refA4).toBe(440);
+  });
+
+  it('copies only the known fields of a hostile melody', () => {
+    const store = freshStore();
+    const text = `{"kind":"ludara/backup","version":0,"store":{"melodies":[{"__proto__":{"polluted":true},"constructor":{"prototype":{"polluted":true}},"nameAr":"ا","bpm":60,"script":"<x>","notes":[{"q":120,"beats":1,"rest":false,"__proto__":{"polluted":true}}]}]}}`;
+    expect(store.importMelodies(text)).toEqual({ added: 1 });
+    const [added] = store.readStore().melodies;
+    expect(Object.keys(added).sort()).toEqual(['bpm', 'createdAt', 'id', 'nameAr', 'notes']);
+    expect(added.notes).toEqual([{ q: 120, beats: 1, rest: false, seconds: 0, edited: false, cents: 0, conf: 1 }]);
+    expect(Object.getPrototypeOf(added)).toBe(Object.prototype);
+    expect(({} as Record<string, unknown>).polluted).toBeUndefined();
+  });
+});

@@ -1,0 +1,92 @@
+// The backup file: the whole progress store wrapped with its kind and version. Reading one back
+// only takes its melodies, and treats the file as untrusted: every kept field is checked and
+// copied by name, so nothing else in it reaches the store.
+import type { Melody, MelodyNote, ProgressStore } from './progressStore';
+import { utcDate } from './practiceLog';
+import { isFiniteNumber, isRecord } from './jsonShape';
+
+export const BACKUP_KIND = 'ludara/backup';
+export const BACKUP_VERSION = 1;
+
+// Far above any real backup; a larger file is refused before it is parsed.
+export const MAX_BACKUP_CHARS = 20_000_000;
+const MAX_MELODIES = 1000;
+const MAX_NOTES = 5000;
+const MAX_NAME_CHARS = 200;
+
+export type ImportFailure = 'unreadable' | 'notOurs' | 'tooNew' | 'empty';
+export interface ImportOutcome {
+  added: number;
+  failure?: ImportFailure;
+}
+
+export function backupFileName(now: Date): string {
+  return `ludara-${utcDate(now)}.json`;
+}
+
+export function backupText(store: ProgressStore, now: Date): string {
+  return JSON.stringify({ kind: BACKUP_KIND, version: BACKUP_VERSION, savedAt: now.toISOString(), store }, null, 2);
+}
+
+function optionalNumber(value: unknown, fallback: number): number | undefined {
+  if (value === undefined) return fallback;
+  return isFiniteNumber(value) ? value : undefined;
+}
+
+function optionalBoolean(value: unknown): boolean | undefined {
+  if (value === undefined) return false;
+  return typeof value === 'boolean' ? value : undefined;
+}
+
+function importedNote(value: unknown): MelodyNote | undefined {
+  if (!isRecord(value)) return undefined;
+  const { q, beats, rest } = value;
+  if (!Number.isInteger(q) || Math.abs(q as number) > 1000) return undefined;
+  if (!isFiniteNumber(beats) || beats < 0 || typeof rest !== 'boolean') return undefined;
+  const seconds = optionalNumber(value.seconds, 0);
+  const edited = optionalBoolean(value.edited);
+  const cents = optionalNumber(value.cents, 0);
+  const conf = optionalNumber(value.conf, 1);
+  if (seconds === undefined || edited === undefined || cents === undefined || conf === undefined) return undefined;
+  return { q: q as number, beats, rest, seconds, edited, cents, conf };
+}
+
+/** The melody as it may enter the store, or none when its notes are missing or malformed. */
+function importedMelody(value: unknown): Omit<Melody, 'id' | 'createdAt'> | undefined {
+  if (!isRecord(value) || !Array.isArray(value.notes)) return undefined;
+  const { nameAr, bpm, editedAt } = value;
+  if (value.notes.length === 0 || value.notes.length > MAX_NOTES) return undefined;
+  if (typeof nameAr !== 'string' || nameAr.length > MAX_NAME_CHARS) return undefined;
+  if (!isFiniteNumber(bpm) || bpm <= 0 || bpm > 1000) return undefined;
+  const notes: MelodyNote[] = [];
+  for (const raw of value.notes) {
+    const note = importedNote(raw);
+    if (!note) return undefined;
+    notes.push(note);
+  }
+  const melody: Omit<Melody, 'id' | 'createdAt'> = { nameAr, bpm, notes };
+  if (typeof editedAt === 'string' && editedAt.length <= 40) melody.editedAt = editedAt;
+  return melody;
+}
+
+export function importedMelodies(text: string, now: Date): { melodies: Melody[] } | { failure: ImportFailure } {
+  if (text.length > MAX_BACKUP_CHARS) return { failure: 'unreadable' };
+  let parsed: unknown;
+  try {
+    parsed = JSON.parse(text);
+  } catch {
+    return { failure: 'unreadable' };
+  }
+  if (!isRecord(parsed) || parsed.kind !== BACKUP_KIND) return { failure: 'notOurs' };
+  if (!isFiniteNumber(parsed.version) || parsed.version > BACKUP_VERSION) return { failure: 'tooNew' };
+  const listed = isRecord(parsed.store) ? parsed.store.melodies : undefined;
+  if (!Array.isArray(listed) || listed.length === 0) return { failure: 'empty' };
+  const stamp = now.getTime().toString(36);
+  const createdAt = now.toISOString();
+  const melodies = listed
+    .slice(0, MAX_MELODIES)
+    .map(importedMelody)
+    .filter((m) => m !== undefined)
+    .map((m, position) => ({ ...m, id: `m${stamp}i${position}`, createdAt }));
+  return melodies.length ? { melodies } : { failure: 'empty' };
+}

@@ -1,0 +1,122 @@
+import { describe, expect, it, vi } from 'vitest';
+import { createProgressStore, defaultSettings, parseStore, STORE_KEY, type KeyValueStorage } from './progressStore';
+
+function memoryStorage(initial?: string): KeyValueStorage & { text: () => string | null } {
+  let value: string | null = initial ?? null;
+  return {
+    getItem: (key) => (key === STORE_KEY ? value : null),
+    setItem: (key, v) => {
+      if (key === STORE_KEY) value = v;
+    },
+    text: () => value,
+  };
+}
+
+const at = new Date('2026-04-02T08:00:00Z');
+
+describe('parseStore', () => {
+  it.each([
+    ['no record', null],
+    ['unreadable JSON', '{"lessons":'],
+    ['not an object', '[1,2]'],
+  ])('%s gives the defaults', (_name, text) => {
+    expect(parseStore(text).settings).toEqual(defaultSettings());
+    expect(parseStore(text).sessions).toEqual([]);
+  });
+
+  it('lays stored settings over the defaults and keeps a record without sessions', () => {
+    const store = parseStore(JSON.stringify({ lessons: { l1: { status: 'done', completedAt: null } }, settings: { refA4: 442 } }));
+    expect(store.sessions).toEqual([]);
+    expect(store.settings).toEqual({ ...defaultSettings(), refA4: 442 });
+    expect(store.lessons.l1.status).toBe('done');
+  });
+
+  it('drops stored settings of the wrong type and unknown keys', () => {
+    const store = parseStore('{"settings":{"refA4":"loud","digits":"roman","inputDevice":"Mic","voiceRange":{"low":1},"__proto__":{"x":1},"extra":3},"attempts":{}}');
+    expect(store.settings).toEqual({ ...defaultSettings(), inputDevice: 'Mic' });
+    expect(store.attempts).toEqual([]);
+    expect(({} as Record<string, unknown>).x).toBeUndefined();
+  });
+});
+
+describe('createProgressStore', () => {
+  it('writes the whole record under its key and notifies subscribers', () => {
+    const storage = memoryStorage();
+    const store = createProgressStore(storage, () => at);
+    const seen: number[] = [];
+    const stop = store.subscribe(() => seen.push(store.settings().metronomeBpm));
+    store.updateSettings({ metronomeBpm: 72 });
+    stop();
+    store.updateSettings({ metronomeBpm: 80 });
+    expect(seen).toEqual([72]);
+    expect(JSON.parse(storage.text()!).settings.metronomeBpm).toBe(80);
+    expect(createProgressStore(storage).settings().metronomeBpm).toBe(80);
+  });
+
+  it('keeps working in memory when storage refuses', () => {
+    const storage: KeyValueStorage = {
+      getItem: () => { throw new Error('denied'); },
+      setItem: () => { throw new Error('full'); },
+    };
+    const store = createProgressStore(storage, () => at);
+    const callback = vi.fn();
+    store.subscribe(callback);
+    store.updateSettings({ refA4: 450 });
+    expect(store.settings().refA4).toBe(450);
+    expect(callback).toHaveBeenCalledOnce();
+  });
+
+  it('tracks lessons', () => {
+    const store = createProgressStore(memoryStorage(), () => at);
+    expect(store.lessonStatus('l1')).toBe('todo');
+    expect(store.lessonStatus('constructor')).toBe('todo');
+    store.setLessonStatus('l1', 'done');
+    expect(store.readStore().lessons.l1).toEqual({ status: 'done', completedAt: at.toISOString() });
+    store.setLessonStatus('l1', 'inProgress');
+    expect(store.readStore().lessons.l1).toEqual({ status: 'inProgress', completedAt: null });
+  });
+
+  it('numbers attempts and counts them per instrument', () => {
+    const stored = { attempts: [{ id: 4, exerciseId: 'e1', startedAt: '', score: 90, passed: true, verdicts: [] }] };
+    const store = createProgressStore(memoryStorage(JSON.stringify(stored)), () => at);
+    const attempt = { exerciseId: 'e1', startedAt: at.toISOString(), passed: false, verdicts: [] };
+    expect(store.addAttempt({ ...attempt, score: 50 })).toMatchObject({ id: 5, instrumentId: 'oud' });
+    expect(store.bestScore('e1')).toBe(90);
+    expect(store.isPassed('e1')).toBe(true);
+    store.updateSettings({ instrumentId: 'violin' });
+    expect(store.attemptsFor('e1')).toEqual([]);
+    expect(store.bestScore('e1')).toBeUndefined();
+    store.addAttempt({ ...attempt, score: 74 });
+    expect(store.isPassed('e1')).toBe(false);
+    expect(store.isPassed('e1', 70)).toBe(true);
+    expect(store.attemptsFor('e1').map((a) => a.id)).toEqual([6]);
+  });
+
+  it('saves, edits and deletes melodies', () => {
+    const store = createProgressStore(memoryStorage(), () => at);
+    const id = store.addMelody({ nameAr: 'لحن', bpm: 80, notes: [] });
+    expect(id).toBe('m' + at.getTime().toString(36));
+    expect(store.melodyById(id)).toMatchObject({ createdAt: at.toISOString(), nameAr: 'لحن' });
+    expect(store.updateMelody('nope', { bpm: 1 })).toBe(false);
+    expect(store.updateMelody(id, { bpm: 90 })).toBe(true);
+    expect(store.melodyById(id)).toMatchObject({ bpm: 90, editedAt: at.toISOString(), id });
+    store.deleteMelody(id);
+    expect(store.melodyById(id)).toBeUndefined();
+  });
+
+  it('grades cards, counts practice and resets everything', () => {
+    const storage = memoryStorage();
+    const store = createProgressStore(storage, () => at);
+    expect(store.isDue('c1')).toBe(true);
+    store.gradeCard('c1', 1);
+    expect(store.isDue('c1')).toBe(false);
+    store.addPracticeTime(0.6);
+    store.addPracticeTime(61.4);
+    expect(store.totalPracticeSeconds()).toBe(61);
+    expect(store.streakDays()).toBe(1);
+    store.updateSettings({ refA4: 430 });
+    store.resetStore();
+    expect(store.readStore()).toEqual(parseStore(null));
+    expect(JSON.parse(storage.text()!).srs).toEqual({});
+  });
+});

@@ -1,0 +1,325 @@
+// The one record of everything the student builds up, kept whole under a single key of the
+// page's key-value store, read once and rewritten on every change.
+import { isDueAt, nextReview, type ReviewAnswer, type ReviewRecord } from './review';
+import { streakDays, totalPracticeSeconds, withPracticeTime, type PracticeSession } from './practiceLog';
+import { backupText, importedMelodies, type ImportOutcome } from './backup';
+import { isRecord } from './jsonShape';
+
+export const STORE_KEY = 'ludara/v1';
+
+export type LessonStatus = 'todo' | 'inProgress' | 'done';
+export interface LessonRecord {
+  status: LessonStatus;
+  completedAt: string | null;
+}
+
+export interface Verdict {
+  qIndex: number;
+  centsError: number | null;
+  outcome: string;
+}
+
+export interface Attempt {
+  id: number;
+  exerciseId: string;
+  instrumentId?: string;
+  startedAt: string;
+  score: number;
+  passed: boolean;
+  verdicts: Verdict[];
+}
+
+export interface MelodyNote {
+  q: number;
+  beats: number;
+  rest: boolean;
+  seconds: number;
+  edited: boolean;
+  cents: number;
+  conf: number;
+}
+
+export interface Melody {
+  id: string;
+  createdAt: string;
+  editedAt?: string;
+  nameAr: string;
+  bpm: number;
+  notes: MelodyNote[];
+}
+
+export interface VoiceRange {
+  low: number;
+  high: number;
+  refA4: number;
+}
+
+export type Digits = 'arabic' | 'western';
+
+export interface Settings {
+  refA4: number;
+  instrumentId: string;
+  tuningId: string;
+  voiceRange: VoiceRange | null;
+  inputDevice: string | null;
+  latencyMs: number;
+  digits: Digits;
+  metronomeBpm: number;
+  reducedMotion: boolean;
+  mirror: boolean;
+  mirrorSize: number;
+  zoomReach: number;
+  zoomShown: boolean;
+  dockX: number;
+  dockY: number;
+  smoothHum: boolean;
+  usageLog: boolean;
+  usageFrames: boolean;
+}
+
+export interface ProgressStore {
+  lessons: Record<string, LessonRecord>;
+  attempts: Attempt[];
+  melodies: Melody[];
+  srs: Record<string, ReviewRecord>;
+  settings: Settings;
+  sessions: PracticeSession[];
+}
+
+export function defaultSettings(): Settings {
+  return {
+    refA4: 440,
+    instrumentId: 'oud',
+    tuningId: 'arabic5',
+    voiceRange: null,
+    inputDevice: null,
+    latencyMs: 0,
+    digits: 'arabic',
+    metronomeBpm: 60,
+    reducedMotion: false,
+    mirror: false,
+    mirrorSize: 0.31,
+    zoomReach: 0.85,
+    zoomShown: true,
+    dockX: 1,
+    dockY: 1,
+    smoothHum: false,
+    usageLog: false,
+    usageFrames: false,
+  };
+}
+
+export function defaultStore(): ProgressStore {
+  return { lessons: {}, attempts: [], melodies: [], srs: {}, settings: defaultSettings(), sessions: [] };
+}
+
+// A stored setting is kept only when it has the type of its default, so a damaged or foreign value
+// falls back instead of reaching the screens.
+function settingFits(key: keyof Settings, value: unknown): boolean {
+  switch (key) {
+    case 'voiceRange':
+      return value === null || (isRecord(value) && ['low', 'high', 'refA4'].every((k) => Number.isFinite(value[k])));
+    case 'inputDevice':
+      return value === null || typeof value === 'string';
+    case 'digits':
+      return value === 'arabic' || value === 'western';
+    default: {
+      const fallback = defaultSettings()[key];
+      return typeof value === typeof fallback && (typeof value !== 'number' || Number.isFinite(value));
+    }
+  }
+}
+
+export function mergeSettings(base: Settings, stored: unknown): Settings {
+  const merged = { ...base } as Record<keyof Settings, unknown>;
+  if (isRecord(stored)) {
+    for (const key of Object.keys(base) as Array<keyof Settings>) {
+      if (Object.hasOwn(stored, key) && settingFits(key, stored[key])) merged[key] = stored[key];
+    }
+  }
+  return merged as unknown as Settings;
+}
+
+/** Stored top-level fields replace the defaults; stored settings are laid over the default settings. */
+export function parseStore(text: string | null): ProgressStore {
+  const store = defaultStore();
+  if (text === null) return store;
+  let stored: unknown;
+  try {
+    stored = JSON.parse(text);
+  } catch {
+    return store;
+  }
+  if (!isRecord(stored)) return store;
+  return {
+    lessons: isRecord(stored.lessons) ? (stored.lessons as ProgressStore['lessons']) : store.lessons,
+    attempts: Array.isArray(stored.attempts) ? (stored.attempts as Attempt[]) : store.attempts,
+    melodies: Array.isArray(stored.melodies) ? (stored.melodies as Melody[]) : store.melodies,
+    srs: isRecord(stored.srs) ? (stored.srs as ProgressStore['srs']) : store.srs,
+    settings: mergeSettings(store.settings, stored.settings),
+    sessions: Array.isArray(stored.sessions) ? (stored.sessions as PracticeSession[]) : store.sessions,
+  };
+}
+
+export interface KeyValueStorage {
+  getItem(key: string): string | null;
+  setItem(key: string, value: string): void;
+}
+
+function own<T>(map: Record<string, T>, key: string): T | undefined {
+  return Object.hasOwn(map, key) ? map[key] : undefined;
+}
+
+export function createProgressStore(storage: KeyValueStorage | undefined, clock: () => Date = () => new Date()) {
+  let current: ProgressStore | undefined;
+  const subscribers = new Set<() => void>();
+
+  function readStore(): ProgressStore {
+    if (!current) {
+      let text: string | null = null;
+      try {
+        text = storage?.getItem(STORE_KEY) ?? null;
+      } catch {
+        // Storage refused (private mode, policy): start from the defaults.
+      }
+      current = parseStore(text);
+    }
+    return current;
+  }
+
+  function writeStore(store: ProgressStore): void {
+    current = store;
+    try {
+      storage?.setItem(STORE_KEY, JSON.stringify(store));
+    } catch {
+      // Full or refused storage: the run keeps the record in memory.
+    }
+    for (const callback of [...subscribers]) callback();
+  }
+
+  function change(patch: Partial<ProgressStore>): void {
+    writeStore({ ...readStore(), ...patch });
+  }
+
+  function subscribe(callback: () => void): () => void {
+    subscribers.add(callback);
+    return () => {
+      subscribers.delete(callback);
+    };
+  }
+
+  const settings = (): Settings => readStore().settings;
+
+  function updateSettings(changes: Partial<Settings>): void {
+    change({ settings: { ...settings(), ...changes } });
+  }
+
+  function lessonStatus(lessonId: string): LessonStatus {
+    return own(readStore().lessons, lessonId)?.status ?? 'todo';
+  }
+
+  function setLessonStatus(lessonId: string, status: LessonStatus): void {
+    const completedAt = status === 'done' ? clock().toISOString() : null;
+    change({ lessons: { ...readStore().lessons, [lessonId]: { status, completedAt } } });
+  }
+
+  function addAttempt(attempt: Omit<Attempt, 'id'>): Attempt {
+    const attempts = readStore().attempts;
+    const last = attempts[attempts.length - 1];
+    const added: Attempt = {
+      ...attempt,
+      id: (last?.id ?? 0) + 1,
+      instrumentId: attempt.instrumentId ?? settings().instrumentId,
+    };
+    change({ attempts: [...attempts, added] });
+    return added;
+  }
+
+  function attemptsFor(exerciseId: string): Attempt[] {
+    const instrumentId = settings().instrumentId;
+    return readStore().attempts.filter(
+      (a) => a.exerciseId === exerciseId && (a.instrumentId ?? 'oud') === instrumentId);
+  }
+
+  function bestScore(exerciseId: string): number | undefined {
+    const scores = attemptsFor(exerciseId).map((a) => a.score);
+    return scores.length ? Math.max(...scores) : undefined;
+  }
+
+  function isPassed(exerciseId: string, mark = 75): boolean {
+    const best = bestScore(exerciseId);
+    return best !== undefined && best >= mark;
+  }
+
+  function addMelody(melody: Omit<Melody, 'id' | 'createdAt'> & Partial<Pick<Melody, 'createdAt'>>): string {
+    const now = clock();
+    const id = 'm' + now.getTime().toString(36);
+    change({ melodies: [...readStore().melodies, { createdAt: now.toISOString(), ...melody, id }] });
+    return id;
+  }
+
+  function updateMelody(id: string, changes: Partial<Omit<Melody, 'id'>>): boolean {
+    const melodies = readStore().melodies;
+    if (!melodies.some((m) => m.id === id)) return false;
+    const editedAt = clock().toISOString();
+    change({ melodies: melodies.map((m) => (m.id === id ? { ...m, ...changes, id, editedAt } : m)) });
+    return true;
+  }
+
+  const melodyById = (id: string): Melody | undefined => readStore().melodies.find((m) => m.id === id);
+
+  function deleteMelody(id: string): void {
+    change({ melodies: readStore().melodies.filter((m) => m.id !== id) });
+  }
+
+  function gradeCard(cardId: string, answer: ReviewAnswer): ReviewRecord {
+    const srs = readStore().srs;
+    const record = nextReview(cardId, own(srs, cardId), answer, clock());
+    change({ srs: { ...srs, [cardId]: record } });
+    return record;
+  }
+
+  const isDue = (cardId: string): boolean => isDueAt(own(readStore().srs, cardId), clock());
+
+  function addPracticeTime(seconds: number): void {
+    if (!(seconds >= 1)) return;
+    change({ sessions: withPracticeTime(readStore().sessions, seconds, clock()) });
+  }
+
+  const exportBackup = (): string => backupText(readStore(), clock());
+
+  function importMelodies(text: string): ImportOutcome {
+    const outcome = importedMelodies(text, clock());
+    if ('failure' in outcome) return { added: 0, failure: outcome.failure };
+    change({ melodies: [...readStore().melodies, ...outcome.melodies] });
+    return { added: outcome.melodies.length };
+  }
+
+  function resetStore(): ProgressStore {
+    const fresh = defaultStore();
+    writeStore(fresh);
+    return fresh;
+  }
+
+  return {
+    readStore, writeStore, subscribe, settings, updateSettings, lessonStatus, setLessonStatus,
+    addAttempt, attemptsFor, bestScore, isPassed, addMelody, updateMelody, melodyById, deleteMelody,
+    gradeCard, isDue, addPracticeTime,
+    streakDays: () => streakDays(readStore().sessions, clock()),
+    totalPracticeSeconds: () => totalPracticeSeconds(readStore().sessions),
+    exportBackup, importMelodies, resetStore,
+  };
+}
+
+export type ProgressStoreApi = ReturnType<typeof createProgressStore>;
+
+function pageStorage(): KeyValueStorage | undefined {
+  try {
+    return typeof localStorage === 'undefined' ? undefined : localStorage;
+  } catch {
+    return undefined;
+  }
+}
+
+/** The application's store, over the page's local storage. */
+export const progressStore: ProgressStoreApi = createProgressStore(pageStorage());

@@ -1,0 +1,153 @@
+// Every text the student reads, by section and key. Sections that belong to later screens start
+// empty and are filled by those screens' authors; a key that is missing shows itself, never a blank.
+
+export interface StringTable {
+  readonly [key: string]: string | StringTable;
+}
+
+const app = {
+  name: 'لودارا',
+  tagline: 'لتعليم الموسيقى الشرقية والعربية',
+};
+
+const nav = {
+  journey: 'الرحلة',
+  tuner: 'الدوزان',
+  freeplay: 'عزف حر',
+  progress: 'تقدّمي',
+  settings: 'الإعدادات',
+  compose: 'تلحين',
+  rooms: 'الغرف',
+};
+
+const journey = {
+  title: 'رحلة التعلّم',
+  subtitle: 'دروسك بالترتيب — كلٌّ يبني على ما قبله',
+  unit: 'الوحدة',
+  locked: 'أكمل الدرس السابق أولاً',
+  status: {
+    done: 'مكتمل',
+    inProgress: 'قيد التعلّم',
+    todo: 'لم يبدأ',
+    locked: 'مُقفل',
+  },
+};
+
+const lesson = {
+  back: 'رجوع إلى الرحلة',
+  next: 'التالي',
+  prev: 'السابق',
+  card: 'بطاقة',
+  exercises: 'تمارين هذا الدرس',
+  markDone: 'أنهيت الدرس',
+  listen: 'استمع',
+};
+
+const common = {
+  loading: 'لحظة…',
+  cents: 'سنت',
+  bpm: 'نبضة/دقيقة',
+};
+
+const error = {
+  card: 'تعذّر عرض هذا التمرين',
+  retry: 'حاول مرة أخرى',
+  back: 'العودة',
+  noQuestions: 'هذا التمرين بلا أسئلة — لا شيء أعرضه',
+};
+
+const instrument = {
+  title: 'الآلة',
+  help: 'النظرية مشتركة بين الآلات، ولكل آلة مسارها الخاص فوقها: أوتارها ولوحتها وتمارين عزفها. ما يتبدّل مع الآلة هو ما يسمعه الكاشف — ولذلك يبقى التقييم مغلقاً على الآلة التي لم يُقَس صوتها بعد.',
+  soon: 'قريباً',
+  lessonsFull: 'مسارها كامل، والتقييم يعمل',
+  worksHere: 'مسارها الخاص، والدوزان والعزف الحر والتلحين',
+  theoryOnly: 'مسارها الخاص والنظرية المشتركة — التقييم ينتظر قياس صوتها',
+  qanunWhy: 'القانون ليس عوداً بأوتار أخرى: كل جوقة نغمة مستقلّة، وأرباع التون تأتي من العُرَب لا من موضع الإصبع. النظرية المشتركة تنفعك اليوم؛ أما الدوزان والعزف فينتظران قياس صوت قانون حقيقي — ثلاثة أوتار متّحدة في كل جوقة لم يُقَس أثرها على الكاشف بعد.',
+};
+
+const settings = {
+  title: 'الإعدادات',
+  audio: 'الصوت',
+  inputDevice: 'الميكروفون',
+  latency: 'معايرة التأخير',
+  calibrate: 'عايِر الآن',
+  latencyHelp: 'يشغّل التطبيق نقرة ويستمع إليها ليعرف تأخير جهازك',
+  tuning: 'الدوزان والنغمات',
+  digits: 'نظام الأرقام',
+  digitsArabic: 'عربية (٠١٢٣)',
+  digitsWestern: 'لاتينية (0123)',
+  sixthCourse: 'أضف وتر دو الغليظ',
+  reducedMotion: 'تقليل الحركة',
+  data: 'البيانات',
+  exportData: 'احفظ نسخة من تقدّمي',
+  resetData: 'امسح كل التقدّم',
+  resetConfirm: 'سيُمسح كل تقدّمك. هل أنت متأكد؟',
+};
+
+const tools = {
+  title: 'الأدوات',
+  open: 'افتح الأدوات',
+  close: 'أغلق',
+  metronome: 'البندول',
+  reference: 'نغمة مرجعية — الأوتار المفتوحة',
+  start: 'شغّل',
+  stop: 'أوقف',
+};
+
+const practice = {
+  done: 'تمّ',
+  todo: 'بقي',
+};
+
+const usage = {
+  label: 'تسجيل بيانات التطوير',
+  help: 'يكتب ما يحدث أثناء الاستعمال في مجلد usagedata داخل مشروع التطبيق، لضبط قياسات الكاميرا على عزف حقيقي بدل التخمين. لا يُرسَل شيء إلى أي مكان، ويعمل في وضع التطوير فقط.',
+  enable: 'سجّل الأحداث والمحاولات',
+  frames: 'واحفظ صوراً من الكاميرا أيضاً',
+  framesWarn: 'الصور تُحفَظ على القرص في usagedata/…/frames. هذا يُبطل وعد «الصورة لا تُحفَظ» ما دام مفعّلاً، ولذلك تقوله المرآة صراحةً أثناء التسجيل.',
+  where: 'المجلد: usagedata/ — مُستثنى من git',
+  recording: 'التسجيل التشخيصي يعمل — تُحفَظ الأرقام على قرصك',
+  recordingFrames: 'التسجيل التشخيصي يعمل — تُحفَظ الأرقام وصور من الكاميرا على قرصك',
+};
+
+// Filled by the screens that own them; the few keys the settings screen already shows are here.
+const exercise = {
+  metronome: 'البندول',
+};
+const tuner = {
+  referencePitch: 'نغمة المرجع',
+};
+const feedback = {};
+const result = {};
+const grade = {};
+const live = {};
+const attempt = {};
+const freeplay = {};
+const progress = {};
+const compose = {};
+const vision = {};
+
+export const strings: StringTable = {
+  app, nav, journey, lesson, common, error, instrument, settings, tools, practice, usage,
+  exercise, feedback, result, grade, live, attempt, tuner, freeplay, progress, compose, vision,
+};
+
+export type TranslateValues = Readonly<Record<string, string | number>>;
+
+/** Looks a dotted key up in a table; the key itself stands in for anything missing or not a text. */
+export function translateIn(table: StringTable, key: string, values?: TranslateValues): string {
+  let node: string | StringTable | undefined = table;
+  for (const part of key.split('.')) {
+    if (typeof node !== 'object' || !Object.hasOwn(node, part)) return key;
+    node = node[part];
+  }
+  if (typeof node !== 'string') return key;
+  if (!values) return node;
+  return node.replace(/\{(\w+)\}/g, (whole, word: string) =>
+    Object.hasOwn(values, word) ? String(values[word]) : whole);
+}
+
+export function translate(key: string, values?: TranslateValues): string {
+  return translateIn(strings, key, values);
+}
