@@ -1,0 +1,68 @@
+import { describe, expect, it } from 'vitest';
+import {
+  countPhrase, formatMagnitude, formatMillis, formatNumber, formatSignedCents,
+  ordinalFeminine, ordinalMasculine, toArabicDigits,
+} from './arabicText';
+
+describe('numbers', () => {
+  it.each([
+    { value: 440.5, mode: 'arabic' as const, text: '٤٤٠.٥' },
+    { value: 440, mode: 'western' as const, text: '440' },
+    { value: 440, mode: 'arabic' as const, text: '٤٤٠' },
+    { value: 3.14159, mode: 'western' as const, text: '3.1' },
+    { value: 2.96, mode: 'arabic' as const, text: '٣.٠' },
+    { value: -7, mode: 'arabic' as const, text: '-٧' },
+  ])('formatNumber($value, $mode) = $text', ({ value, mode, text }) => {
+    expect(formatNumber(value, mode)).toBe(text);
+  });
+
+  it('defaults to Arabic-Indic digits and keeps everything else', () => {
+    expect(formatNumber(12)).toBe('١٢');
+    expect(toArabicDigits('A4 = 440.0 Hz')).toBe('A٤ = ٤٤٠.٠ Hz');
+  });
+
+  it.each([
+    { cents: 0, text: '+٠ سنت' },
+    { cents: -12.6, text: '\u2212١٣ سنت' },
+    { cents: 24.4, text: '+٢٤ سنت' },
+    { cents: null, text: '—' },
+    { cents: undefined, text: '—' },
+  ])('formatSignedCents($cents) = $text', ({ cents, text }) => {
+    expect(formatSignedCents(cents)).toBe(text);
+  });
+
+  it('writes magnitudes and milliseconds as whole numbers', () => {
+    expect(formatMagnitude(-12.5)).toBe('١٣');
+    expect(formatMillis(-0.0426)).toBe('٤٣');
+  });
+});
+
+describe('ordinals', () => {
+  it.each([
+    { n: 1, feminine: 'الأولى', masculine: 'الأول' },
+    { n: 7, feminine: 'السابعة', masculine: 'السابع' },
+    { n: 8, feminine: 'الثامنة', masculine: '٨' },
+    { n: 10, feminine: 'العاشرة', masculine: '١٠' },
+    { n: 11, feminine: 'رقم ١١', masculine: '١١' },
+    { n: 0, feminine: 'رقم ٠', masculine: '' },
+  ])('$n', ({ n, feminine, masculine }) => {
+    expect(ordinalFeminine(n)).toBe(feminine);
+    expect(ordinalMasculine(n)).toBe(masculine);
+  });
+});
+
+describe('countPhrase', () => {
+  const melodies = { one: 'لحناً واحداً', two: 'لحنين', few: 'ألحان', many: 'لحناً' };
+  it.each([
+    { n: 1, text: 'لحناً واحداً' },
+    { n: 2, text: 'لحنين' },
+    { n: 3, text: '٣ ألحان' },
+    { n: 10, text: '١٠ ألحان' },
+    { n: 11, text: '١١ لحناً' },
+    { n: 100, text: '١٠٠ لحناً' },
+    { n: 103, text: '١٠٣ ألحان' },
+    { n: 0, text: '٠ لحناً' },
+  ])('$n → $text', ({ n, text }) => {
+    expect(countPhrase(n, melodies)).toBe(text);
+  });
+});

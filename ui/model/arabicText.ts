@@ -1,0 +1,62 @@
+// Writing numbers in Arabic: digits, signed cents, ordinals and number agreement.
+// Exports: NumeralMode, PluralForms, toArabicDigits, formatNumber, formatMagnitude,
+// formatMillis, formatSignedCents, ordinalFeminine, ordinalMasculine, countPhrase.
+
+export type NumeralMode = 'arabic' | 'western';
+
+/** The four forms of a counted noun; the caller supplies them (e.g. for melodies). */
+export interface PluralForms {
+  one: string;
+  two: string;
+  few: string;
+  many: string;
+}
+
+const arabicIndicZero = 0x0660;
+
+export function toArabicDigits(text: string): string {
+  return text.replace(/[0-9]/g, (d) => String.fromCharCode(arabicIndicZero + Number(d)));
+}
+
+export function formatNumber(value: number, mode: NumeralMode = 'arabic'): string {
+  const text = Number.isInteger(value) ? String(value) : value.toFixed(1);
+  return mode === 'arabic' ? toArabicDigits(text) : text;
+}
+
+export function formatMagnitude(value: number): string {
+  return formatNumber(Math.round(Math.abs(value)));
+}
+
+export function formatMillis(seconds: number): string {
+  return formatNumber(Math.round(Math.abs(seconds) * 1000));
+}
+
+export function formatSignedCents(cents: number | null | undefined): string {
+  if (cents == null || Number.isNaN(cents)) return '—';
+  const sign = cents < 0 ? '\u2212' : '+';
+  return `${sign}${formatMagnitude(cents)} سنت`;
+}
+
+const feminineOrdinals = [
+  'الأولى', 'الثانية', 'الثالثة', 'الرابعة', 'الخامسة',
+  'السادسة', 'السابعة', 'الثامنة', 'التاسعة', 'العاشرة',
+];
+
+const masculineOrdinals = ['الأول', 'الثاني', 'الثالث', 'الرابع', 'الخامس', 'السادس', 'السابع'];
+
+export function ordinalFeminine(n: number): string {
+  return feminineOrdinals[n - 1] ?? `رقم ${toArabicDigits(String(n))}`;
+}
+
+export function ordinalMasculine(n: number): string {
+  if (n === 0) return '';
+  return masculineOrdinals[n - 1] ?? toArabicDigits(String(n));
+}
+
+export function countPhrase(n: number, forms: PluralForms): string {
+  if (n === 1) return forms.one;
+  if (n === 2) return forms.two;
+  const rest = n % 100;
+  const noun = rest >= 3 && rest <= 10 ? forms.few : forms.many;
+  return `${formatNumber(n)} ${noun}`;
+}
