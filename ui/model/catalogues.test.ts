@@ -1,0 +1,122 @@
+import { describe, expect, it } from 'vitest';
+import {
+  type Maqam, type NoteSource, buildFrom, identifyJins, jinsById, jinsNotes, jinsSegments, maqamById,
+  maqamIntervals, maqamNotes, notesOf, scaleById, scaleNotes, transposeOctaves,
+} from './catalogues';
+import { parseNote } from './notes';
+
+const latins = (notes: { latin: string }[]) => notes.map((n) => n.latin);
+
+describe('scales', () => {
+  it.each([
+    { id: 'major_do', notes: ['C4', 'D4', 'E4', 'F4', 'G4', 'A4', 'B4', 'C5'] },
+    { id: 'major_sol', notes: ['G4', 'A4', 'B4', 'C5', 'D5', 'E5', 'F♯5', 'G5'] },
+    { id: 'major_re', notes: ['D4', 'E4', 'F♯4', 'G4', 'A4', 'B4', 'C♯5', 'D5'] },
+    { id: 'major_la', notes: ['A3', 'B3', 'C♯4', 'D4', 'E4', 'F♯4', 'G♯4', 'A4'] },
+    { id: 'minor_la', notes: ['A3', 'B3', 'C4', 'D4', 'E4', 'F4', 'G4', 'A4'] },
+  ])('$id', ({ id, notes }) => {
+    expect(latins(scaleNotes(scaleById(id)))).toEqual(notes);
+  });
+});
+
+describe('maqam rast', () => {
+  const rast = maqamById('rast');
+  it('spells the third and seventh degrees with half-flats', () => {
+    expect(maqamIntervals(rast)).toEqual([4, 3, 3, 4, 4, 3, 3]);
+    const notes = maqamNotes(rast);
+    expect(notes.map((n) => n.qIndex)).toEqual([120, 124, 127, 130, 134, 138, 141, 144]);
+    expect(latins(notes)).toEqual(['C4', 'D4', 'E𝄳4', 'F4', 'G4', 'A4', 'B𝄳4', 'C5']);
+  });
+  it('moves by octaves', () => {
+    expect(maqamNotes(rast, -1)[0].latin).toBe('C3');
+    expect(maqamNotes(rast, 1)[7].latin).toBe('C6');
+  });
+  it('labels its two ajnas', () => {
+    expect(jinsSegments(rast)).toEqual([
+      { from: 0, to: 3, labelAr: 'جنس راست' },
+      { from: 4, to: 7, labelAr: 'جنس راست' },
+    ]);
+  });
+});
+
+describe('ajnas', () => {
+  it.each([
+    { id: 'rast', notes: ['C4', 'D4', 'E𝄳4', 'F4'] },
+    { id: 'bayati', notes: ['C4', 'D𝄳4', 'E♭4', 'F4'] },
+    { id: 'nahawand', notes: ['C4', 'D4', 'E♭4', 'F4'] },
+    { id: 'hijaz', notes: ['C4', 'D♭4', 'E4', 'F4'] },
+    { id: 'ajam', notes: ['C4', 'D4', 'E4', 'F4'] },
+    { id: 'kurd', notes: ['C4', 'D♭4', 'E♭4', 'F4'] },
+  ])('$id on C4', ({ id, notes }) => {
+    expect(latins(jinsNotes(jinsById(id), parseNote('C4')))).toEqual(notes);
+  });
+  it('bayati uses 123 and 126 as D half-flat and E flat', () => {
+    const notes = jinsNotes(jinsById('bayati'), parseNote('C4'));
+    expect(notes.slice(1, 3).map((n) => [n.qIndex, n.accidental.id])).toEqual([[123, 'halfFlat'], [126, 'flat']]);
+  });
+});
+
+describe('buildFrom', () => {
+  it('crosses from B to C into the next octave', () => {
+    expect(latins(buildFrom(parseNote('B3'), [2, 4]))).toEqual(['B3', 'C4', 'D4']);
+  });
+  it('fails on a step that needs more than a whole tone of alteration', () => {
+    expect(() => buildFrom(parseNote('C4'), [4, 10])).toThrow('تعذّر تهجئة الدرجة التالية بعد D4 ببعد 10 ربع تون');
+  });
+  it('transposes keeping letter and accidental', () => {
+    expect(transposeOctaves(parseNote('Ed4'), -2).latin).toBe('E𝄳2');
+  });
+});
+
+describe('notesOf', () => {
+  it.each<{ name: string; source: NoteSource; notes: string[] }>([
+    { name: 'jins without tonic starts on C4', source: { jinsId: 'hijaz' }, notes: ['C4', 'D♭4', 'E4', 'F4'] },
+    { name: 'descending jins starts on F4', source: { jinsId: 'hijaz', direction: 'descending' }, notes: ['F4', 'E4', 'D♭4', 'C4'] },
+    { name: 'jins on a tonic, shifted', source: { jinsId: 'rast', jinsTonic: 'G3', octaveShift: 1 }, notes: ['G4', 'A4', 'B𝄳4', 'C5'] },
+    { name: 'scale shifted down', source: { scaleId: 'major_do', octaveShift: -1 }, notes: ['C3', 'D3', 'E3', 'F3', 'G3', 'A3', 'B3', 'C4'] },
+    { name: 'scale before maqam', source: { scaleId: 'minor_la', maqamId: 'rast' }, notes: ['A3', 'B3', 'C4', 'D4', 'E4', 'F4', 'G4', 'A4'] },
+    { name: 'plain notes are not shifted', source: { notes: ['Ed4', 'C4'], octaveShift: 1 }, notes: ['E𝄳4', 'C4'] },
+    { name: 'plain notes descending', source: { notes: ['Ed4', 'C4'], direction: 'descending' }, notes: ['C4', 'E𝄳4'] },
+  ])('$name', ({ source, notes }) => {
+    expect(latins(notesOf(source))).toEqual(notes);
+  });
+
+  it.each<{ source: NoteSource; message: string }>([
+    { source: { scaleId: 'major_mi' }, message: 'سلم غير معروف: major_mi' },
+    { source: { maqamId: 'bayati' }, message: 'مقام غير معروف: bayati' },
+    { source: { jinsId: 'saba' }, message: 'جنس غير معروف: saba' },
+    { source: {}, message: 'لا يوجد تعريف للنغمات في هذا التمرين' },
+    { source: { notes: ['C4', 'X4'] }, message: 'تعذّر تحليل اسم النغمة: "X4"' },
+  ])('fails with $message', ({ source, message }) => {
+    expect(() => notesOf(source)).toThrow(message);
+  });
+
+  it.each<{ maqam: Maqam; message: string }>([
+    { maqam: { id: 'm1', nameAr: '', tonicSpec: 'C4', rootJins: 'saba', branchJins: 'rast', branchStartQ: 14 }, message: 'جنس غير معروف في m1' },
+    { maqam: { id: 'm2', nameAr: '', tonicSpec: 'C4', rootJins: 'rast', branchJins: 'rast', branchStartQ: 8 }, message: 'جنس الفرع في m2 يبدأ قبل نهاية جنس الأصل' },
+  ])('a broken maqam fails with $message', ({ maqam, message }) => {
+    expect(() => maqamNotes(maqam)).toThrow(message);
+  });
+});
+
+describe('identifyJins', () => {
+  const melody = (...q: number[]) => q.map((qIndex) => ({ qIndex }));
+  it.each([
+    { name: 'rast on C', notes: melody(120, 124, 127, 130), jins: 'rast', tonic: 0 },
+    { name: 'ajam on C', notes: melody(120, 124, 128, 130), jins: 'ajam', tonic: 0 },
+    { name: 'hijaz on C', notes: melody(120, 122, 128, 130), jins: 'hijaz', tonic: 0 },
+    { name: 'rast on C across octaves and repeats', notes: melody(130, 127, 124, 120, 144, 96, 124), jins: 'rast', tonic: 0 },
+    { name: 'bayati on D', notes: melody(124, 127, 130, 134), jins: 'bayati', tonic: 4 },
+  ])('$name', ({ notes, jins, tonic }) => {
+    expect(identifyJins(notes)).toMatchObject({ jins: { id: jins }, tonicPitchClass: tonic, covered: 4 });
+  });
+
+  it.each([
+    { name: 'three pitch classes', notes: melody(120, 124, 127) },
+    { name: 'five pitch classes', notes: melody(120, 124, 127, 130, 134) },
+    { name: 'no jins fits', notes: melody(120, 121, 122, 123) },
+    { name: 'rests do not count', notes: [...melody(120, 124, 127), { qIndex: 130, rest: true }] },
+  ])('$name → none', ({ notes }) => {
+    expect(identifyJins(notes)).toBeNull();
+  });
+});

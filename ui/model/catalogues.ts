@@ -1,0 +1,200 @@
+// Scales, ajnas and maqamat, and the note sources that lessons and exercises name.
+// Exports: Scale, Jins, Maqam, Bracket, NoteSource, Direction, JinsMatch, scales, ajnas,
+// maqamat, scaleById, jinsById, maqamById, buildFrom, transposeOctaves, scaleNotes,
+// jinsNotes, maqamIntervals, maqamNotes, jinsSegments, notesOf, identifyJins, inDirection.
+
+import { type SpelledNote, letters, makeNote, noteAtOffset, parseNote } from './notes';
+import { halfTone, pitchClassOf, stepsPerOctave, threeQuarterTone, wholeTone } from './pitch';
+
+export interface Scale {
+  id: string;
+  nameAr: string;
+  tonicSpec: string;
+  intervals: readonly number[];
+  kind: 'كبير' | 'صغير';
+  glossEn: string;
+}
+
+export interface Jins {
+  id: string;
+  nameAr: string;
+  intervals: readonly number[];
+}
+
+export interface Maqam {
+  id: string;
+  nameAr: string;
+  tonicSpec: string;
+  rootJins: string;
+  branchJins: string;
+  /** Quarter tones from the tonic to the first note of the branch jins. */
+  branchStartQ: number;
+}
+
+/** A labelled span of note indices, drawn as a bracket under the staff. */
+export interface Bracket {
+  from: number;
+  to: number;
+  labelAr: string;
+}
+
+export type Direction = 'ascending' | 'descending';
+
+export interface NoteSource {
+  scaleId?: string;
+  maqamId?: string;
+  jinsId?: string;
+  jinsTonic?: string;
+  notes?: readonly string[];
+  octaveShift?: number;
+  direction?: Direction;
+}
+
+export interface JinsMatch {
+  jins: Jins;
+  tonicPitchClass: number;
+  covered: number;
+}
+
+const H = halfTone;
+const T = wholeTone;
+const Q3 = threeQuarterTone;
+const major = [T, T, H, T, T, T, H];
+
+export const scales: readonly Scale[] = [
+  { id: 'major_do', nameAr: 'سلم دو الكبير', tonicSpec: 'C4', intervals: major, kind: 'كبير', glossEn: 'C Major' },
+  { id: 'major_sol', nameAr: 'سلم صول الكبير', tonicSpec: 'G4', intervals: major, kind: 'كبير', glossEn: 'G Major' },
+  { id: 'major_re', nameAr: 'سلم ري الكبير', tonicSpec: 'D4', intervals: major, kind: 'كبير', glossEn: 'D Major' },
+  { id: 'major_la', nameAr: 'سلم لا الكبير', tonicSpec: 'A3', intervals: major, kind: 'كبير', glossEn: 'A Major' },
+  { id: 'minor_la', nameAr: 'سلم لا الصغير', tonicSpec: 'A3', intervals: [T, H, T, T, H, T, T], kind: 'صغير', glossEn: 'A Minor' },
+];
+
+// Catalogue order matters: identifyJins reports candidates in this order.
+export const ajnas: readonly Jins[] = [
+  { id: 'rast', nameAr: 'جنس راست', intervals: [T, Q3, Q3] },
+  { id: 'bayati', nameAr: 'جنس بياتي', intervals: [Q3, Q3, T] },
+  { id: 'nahawand', nameAr: 'جنس نهاوند', intervals: [T, H, T] },
+  { id: 'hijaz', nameAr: 'جنس حجاز', intervals: [H, 6, H] },
+  { id: 'ajam', nameAr: 'جنس عجم', intervals: [T, T, H] },
+  { id: 'kurd', nameAr: 'جنس كرد', intervals: [H, T, T] },
+];
+
+export const maqamat: readonly Maqam[] = [
+  { id: 'rast', nameAr: 'مقام الراست', tonicSpec: 'C4', rootJins: 'rast', branchJins: 'rast', branchStartQ: 14 },
+];
+
+export function scaleById(id: string): Scale {
+  const scale = scales.find((s) => s.id === id);
+  if (!scale) throw new Error(`سلم غير معروف: ${id}`);
+  return scale;
+}
+
+export function jinsById(id: string): Jins {
+  const jins = ajnas.find((j) => j.id === id);
+  if (!jins) throw new Error(`جنس غير معروف: ${id}`);
+  return jins;
+}
+
+export function maqamById(id: string): Maqam {
+  const maqam = maqamat.find((m) => m.id === id);
+  if (!maqam) throw new Error(`مقام غير معروف: ${id}`);
+  return maqam;
+}
+
+/** Each step takes the next letter, so a seven-note structure spells every degree once. */
+export function buildFrom(start: SpelledNote, intervals: readonly number[]): SpelledNote[] {
+  const notes = [start];
+  let { letter, octave, qIndex } = start;
+  for (const interval of intervals) {
+    const previous = notes[notes.length - 1];
+    letter = (letter + 1) % letters.length;
+    if (letter === 0) octave += 1;
+    qIndex += interval;
+    const natural = stepsPerOctave * (octave + 1) + letters[letter].offset;
+    const next = noteAtOffset(letter, octave, qIndex - natural);
+    if (!next) throw new Error(`تعذّر تهجئة الدرجة التالية بعد ${previous.latin} ببعد ${interval} ربع تون`);
+    notes.push(next);
+  }
+  return notes;
+}
+
+export function transposeOctaves(note: SpelledNote, n: number): SpelledNote {
+  return n === 0 ? note : makeNote(note.letter, note.accidental.id, note.octave + n);
+}
+
+export function scaleNotes(scale: Scale, octaveShift = 0): SpelledNote[] {
+  return buildFrom(transposeOctaves(parseNote(scale.tonicSpec), octaveShift), scale.intervals);
+}
+
+export function jinsNotes(jins: Jins, start: SpelledNote): SpelledNote[] {
+  return buildFrom(start, jins.intervals);
+}
+
+function jinsOf(maqam: Maqam, id: string): Jins {
+  const jins = ajnas.find((j) => j.id === id);
+  if (!jins) throw new Error(`جنس غير معروف في ${maqam.id}`);
+  return jins;
+}
+
+export function maqamIntervals(maqam: Maqam): number[] {
+  const root = jinsOf(maqam, maqam.rootJins);
+  const branch = jinsOf(maqam, maqam.branchJins);
+  const gap = maqam.branchStartQ - root.intervals.reduce((sum, step) => sum + step, 0);
+  if (gap < 0) throw new Error(`جنس الفرع في ${maqam.id} يبدأ قبل نهاية جنس الأصل`);
+  return [...root.intervals, gap, ...branch.intervals];
+}
+
+export function maqamNotes(maqam: Maqam, octaveShift = 0): SpelledNote[] {
+  return buildFrom(transposeOctaves(parseNote(maqam.tonicSpec), octaveShift), maqamIntervals(maqam));
+}
+
+export function jinsSegments(maqam: Maqam): Bracket[] {
+  return [
+    { from: 0, to: 3, labelAr: jinsOf(maqam, maqam.rootJins).nameAr },
+    { from: 4, to: 7, labelAr: jinsOf(maqam, maqam.branchJins).nameAr },
+  ];
+}
+
+export function inDirection<T>(notes: readonly T[], direction?: Direction): T[] {
+  return direction === 'descending' ? [...notes].reverse() : [...notes];
+}
+
+function sourceNotes(source: NoteSource): SpelledNote[] {
+  const shift = source.octaveShift ?? 0;
+  if (source.scaleId != null) return scaleNotes(scaleById(source.scaleId), shift);
+  if (source.maqamId != null) return maqamNotes(maqamById(source.maqamId), shift);
+  if (source.jinsId != null) {
+    const jins = jinsById(source.jinsId);
+    return jinsNotes(jins, transposeOctaves(parseNote(source.jinsTonic ?? 'C4'), shift));
+  }
+  if (source.notes != null) return source.notes.map(parseNote);
+  throw new Error('لا يوجد تعريف للنغمات في هذا التمرين');
+}
+
+export function notesOf(source: NoteSource): SpelledNote[] {
+  return inDirection(sourceNotes(source), source.direction);
+}
+
+function jinsPitchClasses(jins: Jins, tonic: number): Set<number> {
+  const set = new Set([tonic]);
+  let running = tonic;
+  for (const step of jins.intervals) {
+    running += step;
+    set.add(pitchClassOf(running));
+  }
+  return set;
+}
+
+/** The single jins and tonic holding every pitch class of the melody; null when none or several. */
+export function identifyJins(melody: readonly { qIndex: number; rest?: boolean }[]): JinsMatch | null {
+  const classes = new Set(melody.filter((n) => !n.rest).map((n) => pitchClassOf(n.qIndex)));
+  if (classes.size < 4) return null;
+  const candidates: JinsMatch[] = [];
+  for (const jins of ajnas) {
+    for (let tonic = 0; tonic < stepsPerOctave; tonic++) {
+      const set = jinsPitchClasses(jins, tonic);
+      if ([...classes].every((pc) => set.has(pc))) candidates.push({ jins, tonicPitchClass: tonic, covered: classes.size });
+    }
+  }
+  return candidates.length === 1 ? candidates[0] : null;
+}
