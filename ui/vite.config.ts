@@ -1,13 +1,15 @@
 import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
 import { fileURLToPath } from 'node:url';
+import { usagePlugin } from './dev/usage_plugin';
 
 const uiRoot = fileURLToPath(new URL('.', import.meta.url));
 
-export default defineConfig({
+export default defineConfig(({ command }) => ({
   root: uiRoot,
   base: './',
-  plugins: [react()],
+  // The development usage log is written by the dev server only; packaged pages post into nothing.
+  plugins: [react(), ...(command === 'serve' ? [usagePlugin(fileURLToPath(new URL('../usagedata', import.meta.url)))] : [])],
   server: { port: 5183, strictPort: true },
   build: {
     outDir: fileURLToPath(new URL('../build/ui-dist', import.meta.url)),
@@ -20,4 +22,4 @@ export default defineConfig({
     include: ['ui/**/*.test.ts', 'ui/**/*.test.tsx', 'content/**/*.test.ts'],
     environment: 'node',
   },
-});
+}));
