@@ -12,7 +12,7 @@ export default defineConfig(({ command }) => ({
   plugins: [react(), ...(command === 'serve' ? [usagePlugin(fileURLToPath(new URL('../usagedata', import.meta.url)))] : [])],
   server: { port: 5183, strictPort: true },
   build: {
-    outDir: fileURLToPath(new URL('../build/ui-dist', import.meta.url)),
+    outDir: process.env.LUDARA_UI_OUT ?? fileURLToPath(new URL('../build/ui-dist', import.meta.url)),
     emptyOutDir: true,
     // The pages are served from memory by the Core; keep file names stable so the asset table is small.
     assetsInlineLimit: 0,

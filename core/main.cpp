@@ -1,0 +1,58 @@
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "core/audio/engine.h"
+#include "core/bridge/dispatcher.h"
+#include "core/service/service_commands.h"
+#include "core/shell/page_channel.h"
+#include "core/shell/windows.h"
+
+namespace {
+
+ludara::shell::ShellOptions readOptions(int argc, char** argv) {
+  ludara::shell::ShellOptions options;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--automation") == 0) options.automation = true;
+  }
+  return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace ludara;
+  shell::ShellOptions options = readOptions(argc, argv);
+  if (!gtk_init_check(&argc, &argv)) {
+    std::fputs("ludara: no display to open the window on (set DISPLAY, or start it from a desktop session)\n",
+               stderr);
+    return 1;
+  }
+  g_set_prgname(config::kBundleId);
+  g_set_application_name(config::kProductName);
+
+  WorkerPool servicePool(8);
+  Dispatcher dispatcher(servicePool);
+  audio::EngineHandle engine;
+  std::shared_ptr<audio::AudioHost> audioHost = audio::makeSystemHost();
+  audio::registerAudioCommands(dispatcher, engine, audioHost);
+  service::registerServiceCommands(dispatcher);
+  std::unique_ptr<shell::Windows> windows;
+  dispatcher.add("ready", [&windows](const Args&) {
+    windows->handOff();
+    return Json(nullptr);
+  });
+
+  windows = std::make_unique<shell::Windows>(options, dispatcher);
+  audio::startEngine(engine, audioHost, std::make_shared<shell::WebViewEventSink>(windows->mainView()));
+  windows->handOffLater();
+  gtk_main();
+
+  // The audio thread and any service call still in flight are never joined: leave at once
+  // rather than wait on a download or race the audio thread through static destruction.
+  std::fflush(nullptr);
+  std::_Exit(EXIT_SUCCESS);
+}

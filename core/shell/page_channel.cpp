@@ -1,0 +1,100 @@
+#include "core/shell/page_channel.h"
+
+#include <memory>
+
+namespace ludara::shell {
+namespace {
+
+struct PendingReply {
+  WebKitScriptMessageReply* reply;
+  JSCContext* context;
+  Outcome outcome;
+};
+
+gboolean deliverReply(gpointer data) {
+  std::unique_ptr<PendingReply> pending(static_cast<PendingReply*>(data));
+  if (pending->outcome.ok) {
+    std::string text = pending->outcome.value.dump();
+    JSCValue* value = jsc_value_new_from_json(pending->context, text.c_str());
+    webkit_script_message_reply_return_value(pending->reply, value);
+    g_object_unref(value);
+  } else {
+    webkit_script_message_reply_return_error_message(pending->reply,
+                                                      pending->outcome.rejection.c_str());
+  }
+  webkit_script_message_reply_unref(pending->reply);
+  g_object_unref(pending->context);
+  return G_SOURCE_REMOVE;
+}
+
+// Reads {command: string, args: any} from the page; false when the message has another shape.
+bool readMessage(JSCValue* message, std::string& command, Json& args) {
+  char* text = jsc_value_to_json(message, 0);
+  if (!text) return false;
+  Json parsed = Json::parse(text, nullptr, false);
+  g_free(text);
+  if (!parsed.is_object()) return false;
+  auto name = parsed.find("command");
+  if (name == parsed.end() || !name->is_string()) return false;
+  command = name->get<std::string>();
+  auto found = parsed.find("args");
+  args = found == parsed.end() ? Json::object() : *found;
+  return true;
+}
+
+gboolean onMessage(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                   gpointer data) {
+  const auto* dispatcher = static_cast<const Dispatcher*>(data);
+  std::string command;
+  Json args;
+  if (!readMessage(message, command, args)) {
+    webkit_script_message_reply_return_error_message(reply, "a command message is {command, args}");
+    return TRUE;
+  }
+  webkit_script_message_reply_ref(reply);
+  JSCContext* context = jsc_value_get_context(message);
+  g_object_ref(context);
+  dispatcher->dispatch(command, args, [reply, context](Outcome outcome) {
+    // Always through the main loop, even when already on it, so the page sees one order.
+    g_main_context_invoke(nullptr, deliverReply, new PendingReply{reply, context, std::move(outcome)});
+  });
+  return TRUE;
+}
+
+}  // namespace
+
+void connectCommandChannel(WebKitUserContentManager* manager, const Dispatcher& dispatcher) {
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, "ludara", nullptr);
+  g_signal_connect(manager, "script-message-with-reply-received::ludara", G_CALLBACK(onMessage),
+                   const_cast<Dispatcher*>(&dispatcher));
+}
+
+void WebViewEventSink::emit(std::string_view name, std::string payloadJson) {
+  bool first = false;
+  {
+    std::lock_guard lock(m_mutex);
+    first = m_waiting.empty();
+    m_waiting.emplace_back(std::string(name), std::move(payloadJson));
+  }
+  if (first) g_idle_add_full(G_PRIORITY_DEFAULT, flush, this, nullptr);
+}
+
+gboolean WebViewEventSink::flush(gpointer data) {
+  auto* self = static_cast<WebViewEventSink*>(data);
+  std::vector<std::pair<std::string, std::string>> batch;
+  {
+    std::lock_guard lock(self->m_mutex);
+    batch.swap(self->m_waiting);
+  }
+  std::string script = "window.__ludaraDeliver&&window.__ludaraDeliver([";
+  for (std::size_t i = 0; i < batch.size(); ++i) {
+    if (i) script += ',';
+    script += '[' + Json(batch[i].first).dump() + ',' + batch[i].second + ']';
+  }
+  script += "]);";
+  webkit_web_view_evaluate_javascript(self->m_view, script.c_str(), static_cast<gssize>(script.size()),
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace ludara::shell

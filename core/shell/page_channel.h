@@ -1,0 +1,35 @@
+#pragma once
+#include <webkit2/webkit2.h>
+
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/bridge/dispatcher.h"
+#include "core/bridge/event_sink.h"
+
+namespace ludara::shell {
+
+// The page's side of the command channel: messages {command, args} posted to the "ludara"
+// handler are dispatched, and the page's promise is resolved with the result or rejected with
+// the refusal. Answers from worker threads are carried back to the main loop first.
+void connectCommandChannel(WebKitUserContentManager* manager, const Dispatcher& dispatcher);
+
+// Delivers events to the page. Events wait in one queue so they arrive in the order emitted;
+// whatever has piled up by the time the main loop gets to it goes over in one script call,
+// because each call can cost a full page update.
+class WebViewEventSink final : public EventSink {
+ public:
+  explicit WebViewEventSink(WebKitWebView* view) : m_view(view) {}
+  void emit(std::string_view name, std::string payloadJson) override;
+
+ private:
+  static gboolean flush(gpointer self);
+
+  WebKitWebView* m_view;
+  std::mutex m_mutex;
+  std::vector<std::pair<std::string, std::string>> m_waiting;
+};
+
+}  // namespace ludara::shell

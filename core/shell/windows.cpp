@@ -1,0 +1,173 @@
+#include "core/shell/windows.h"
+
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "core/fatal.h"
+#include "core/shell/asset_scheme.h"
+#include "core/shell/embedded_assets.h"
+#include "core/shell/page_channel.h"
+
+namespace ludara::shell {
+namespace {
+
+std::string pageAddress(const char* page, bool embedded) {
+  if (!embedded) return std::string(config::kDevPageAddress) + page;
+  return std::string(config::kOrigin) + "/" + page;
+}
+
+#ifdef LUDARA_DEV_BUILD
+constexpr bool kEmbeddedMainPage = false;
+#else
+constexpr bool kEmbeddedMainPage = true;
+#endif
+
+bool isOwnPage(const char* uri) {
+  std::string address = uri ? uri : "";
+  auto within = [&](const std::string& origin) {
+    return address.compare(0, origin.size(), origin) == 0;
+  };
+  return within(std::string(config::kOrigin) + "/") || (!kEmbeddedMainPage && within(config::kDevPageAddress));
+}
+
+// The windows only ever show the application's own pages; links elsewhere and new windows are
+// refused, so nothing from outside can reach the command channel.
+gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                        gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  if (isOwnPage(webkit_uri_request_get_uri(request))) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+GdkPixbuf* windowIcon() {
+  const EmbeddedAsset* icon = findAsset("icons/32x32.png");
+  if (!icon) return nullptr;
+  GInputStream* packed = g_memory_input_stream_new_from_data(icon->gzipData,
+                                                              static_cast<gssize>(icon->gzipSize), nullptr);
+  GConverter* gunzip = G_CONVERTER(g_zlib_decompressor_new(G_ZLIB_COMPRESSOR_FORMAT_GZIP));
+  GInputStream* png = g_converter_input_stream_new(packed, gunzip);
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_stream(png, nullptr, nullptr);
+  g_object_unref(png);
+  g_object_unref(gunzip);
+  g_object_unref(packed);
+  return pixbuf;
+}
+
+WebKitWebView* viewForAutomation(WebKitAutomationSession*, gpointer data) {
+  return static_cast<Windows*>(data)->mainView();
+}
+
+void onAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, config::kProductName);
+  webkit_application_info_set_version(info, 0, 3, 0);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(viewForAutomation), data);
+}
+
+gboolean runHandOff(gpointer data) {
+  static_cast<Windows*>(data)->handOff();
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+Windows::Windows(const ShellOptions& options, const Dispatcher& dispatcher) : m_options(options) {
+  std::string dataDir = std::string(g_get_user_data_dir()) + "/" + config::kBundleId;
+  std::string cacheDir = std::string(g_get_user_cache_dir()) + "/" + config::kBundleId;
+  WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+      "base-data-directory", dataDir.c_str(), "base-cache-directory", cacheDir.c_str(), nullptr);
+  m_context = webkit_web_context_new_with_website_data_manager(data);
+  g_object_unref(data);
+  registerAssetScheme(m_context);
+  if (m_options.automation) {
+    webkit_web_context_set_automation_allowed(m_context, TRUE);
+    g_signal_connect(m_context, "automation-started", G_CALLBACK(onAutomationStarted), this);
+  }
+  if (GdkPixbuf* icon = windowIcon()) {
+    gtk_window_set_default_icon(icon);
+    g_object_unref(icon);
+  }
+
+  WebKitUserContentManager* mainContent = webkit_user_content_manager_new();
+  connectCommandChannel(mainContent, dispatcher);
+  m_mainView = createView(mainContent);
+  m_main = createWindow(config::kMainWindow, m_mainView);
+  g_signal_connect(m_main, "destroy", G_CALLBACK(gtk_widget_destroyed), &m_main);
+  g_signal_connect(m_main, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  load(m_mainView, config::kMainWindow.page);
+
+  WebKitWebView* splashView = createView(webkit_user_content_manager_new());
+  m_splash = createWindow(config::kSplashWindow, splashView);
+  g_signal_connect(m_splash, "destroy", G_CALLBACK(gtk_widget_destroyed), &m_splash);
+  webkit_web_view_load_uri(splashView, pageAddress(config::kSplashWindow.page, true).c_str());
+  gtk_widget_show_all(m_splash);
+}
+
+WebKitWebView* Windows::createView(WebKitUserContentManager* manager) {
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context,
+                                            "user-content-manager", manager,
+                                            "is-controlled-by-automation", m_options.automation, nullptr));
+  g_object_unref(manager);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), nullptr);
+  return view;
+}
+
+GtkWidget* Windows::createWindow(const config::WindowSpec& spec, WebKitWebView* view) {
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* w = GTK_WINDOW(window);
+  gtk_window_set_title(w, config::kWindowTitle);
+  gtk_window_set_role(w, spec.label);
+  gtk_window_set_default_size(w, spec.width, spec.height);
+  if (!spec.resizable) gtk_widget_set_size_request(window, spec.width, spec.height);
+  if (spec.minWidth > 0) {
+    GdkGeometry hints{};
+    hints.min_width = spec.minWidth;
+    hints.min_height = spec.minHeight;
+    gtk_window_set_geometry_hints(w, nullptr, &hints, GDK_HINT_MIN_SIZE);
+  }
+  gtk_window_set_resizable(w, spec.resizable);
+  gtk_window_set_decorated(w, spec.decorated);
+  gtk_window_set_keep_above(w, spec.keepAbove);
+  gtk_window_set_skip_taskbar_hint(w, spec.skipTaskbar);
+  gtk_window_set_skip_pager_hint(w, spec.skipTaskbar);
+  gtk_window_set_position(w, GTK_WIN_POS_CENTER);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  gtk_widget_show(GTK_WIDGET(view));
+  return window;
+}
+
+void Windows::load(WebKitWebView* view, const char* page) {
+  webkit_web_view_load_uri(view, pageAddress(page, kEmbeddedMainPage).c_str());
+}
+
+void Windows::handOff() {
+  if (m_splash) gtk_widget_destroy(m_splash);  // clears m_splash through its destroy handler
+  if (m_main) {
+    gtk_widget_show(m_main);
+    gtk_window_present(GTK_WINDOW(m_main));
+  }
+}
+
+void Windows::handOffLater() {
+  try {
+    std::thread([this] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(config::kSplashFallbackMillis));
+      g_main_context_invoke(nullptr, runHandOff, this);
+    }).detach();
+  } catch (const std::system_error&) {
+    fatal("failed to spawn thread");
+  }
+}
+
+}  // namespace ludara::shell

@@ -1,0 +1,40 @@
+#pragma once
+#include <webkit2/webkit2.h>
+
+#include "core/app_config.h"
+#include "core/bridge/dispatcher.h"
+
+namespace ludara::shell {
+
+struct ShellOptions {
+  // Test runs are driven through WebKit's WebDriver, which may only steer views created for it.
+  bool automation = false;
+};
+
+// The two windows and the web context behind them. Lives for the whole run on the main thread.
+class Windows {
+ public:
+  Windows(const ShellOptions& options, const Dispatcher& dispatcher);
+  Windows(const Windows&) = delete;
+  Windows& operator=(const Windows&) = delete;
+
+  WebKitWebView* mainView() const { return m_mainView; }
+
+  // Closes the splash if it is still there, then shows and focuses the main window. Main thread.
+  void handOff();
+  // Posts handOff() to the main loop after the fallback delay; safe from any thread.
+  void handOffLater();
+
+ private:
+  GtkWidget* createWindow(const config::WindowSpec& spec, WebKitWebView* view);
+  WebKitWebView* createView(WebKitUserContentManager* manager);
+  void load(WebKitWebView* view, const char* page);
+
+  ShellOptions m_options;
+  WebKitWebContext* m_context = nullptr;
+  WebKitWebView* m_mainView = nullptr;
+  GtkWidget* m_main = nullptr;
+  GtkWidget* m_splash = nullptr;
+};
+
+}  // namespace ludara::shell
