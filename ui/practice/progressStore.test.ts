@@ -90,6 +90,8 @@ describe('createProgressStore', () => {
     expect(store.isPassed('e1')).toBe(false);
     expect(store.isPassed('e1', 70)).toBe(true);
     expect(store.attemptsFor('e1').map((a) => a.id)).toEqual([6]);
+    store.updateSettings({ instrumentId: 'banjo' });
+    expect(store.attemptsFor('e1').map((a) => a.id)).toEqual([4, 5]);
   });
 
   it('saves, edits and deletes melodies', () => {

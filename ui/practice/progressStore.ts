@@ -4,6 +4,7 @@ import { isDueAt, nextReview, type ReviewAnswer, type ReviewRecord } from './rev
 import { streakDays, totalPracticeSeconds, withPracticeTime, type PracticeSession } from './practiceLog';
 import { backupText, importedMelodies, type ImportOutcome } from './backup';
 import { isRecord } from './jsonShape';
+import { instrumentById } from '../model/instruments';
 
 export const STORE_KEY = 'ludara/v1';
 
@@ -223,22 +224,25 @@ export function createProgressStore(storage: KeyValueStorage | undefined, clock:
     change({ lessons: { ...readStore().lessons, [lessonId]: { status, completedAt } } });
   }
 
+  // An unknown instrument id in the settings behaves as the oud everywhere.
+  const currentInstrumentId = (): string => instrumentById(settings().instrumentId).id;
+
   function addAttempt(attempt: Omit<Attempt, 'id'>): Attempt {
     const attempts = readStore().attempts;
     const last = attempts[attempts.length - 1];
     const added: Attempt = {
       ...attempt,
       id: (last?.id ?? 0) + 1,
-      instrumentId: attempt.instrumentId ?? settings().instrumentId,
+      instrumentId: attempt.instrumentId ?? currentInstrumentId(),
     };
     change({ attempts: [...attempts, added] });
     return added;
   }
 
   function attemptsFor(exerciseId: string): Attempt[] {
-    const instrumentId = settings().instrumentId;
+    const instrumentId = currentInstrumentId();
     return readStore().attempts.filter(
-      (a) => a.exerciseId === exerciseId && (a.instrumentId ?? 'oud') === instrumentId);
+      (a) => a.exerciseId === exerciseId && instrumentById(a.instrumentId ?? 'oud').id === instrumentId);
   }
 
   function bestScore(exerciseId: string): number | undefined {
