@@ -1,22 +1,17 @@
 import { StrictMode, useEffect } from 'react';
 import { createRoot } from 'react-dom/client';
+import { afterFirstFrame } from './practice/firstFrame';
 import { hasCore, invokeCore } from './practice/transport';
 
-// Tell the Core the window may be shown once the first frame is really on screen:
-// one frame to lay out, the next to paint.
+// Tell the Core the window may be shown once the first frame is drawn.
 function useReadyAfterFirstFrame(): void {
-  useEffect(() => {
-    let second = 0;
-    const first = requestAnimationFrame(() => {
-      second = requestAnimationFrame(() => {
+  useEffect(
+    () =>
+      afterFirstFrame(() => {
         if (hasCore()) invokeCore('ready').catch(() => undefined);
-      });
-    });
-    return () => {
-      cancelAnimationFrame(first);
-      cancelAnimationFrame(second);
-    };
-  }, []);
+      }),
+    [],
+  );
 }
 
 function App() {
