@@ -1,0 +1,18 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/bridge/json.h"
+#include "core/service/http_exchange.h"
+
+namespace ludara::service {
+
+// One call to the vendor's web service at `path` (beginning with "/") under the built-in base
+// URL. Always answers with a ServiceReply; blocks for up to `timeoutSeconds`, so it runs on a
+// worker thread. The credential is used for this call only and never written anywhere.
+Json serviceRequest(Method method, std::string_view path,
+                    const std::optional<std::string>& credential,
+                    const std::optional<Json>& body, int timeoutSeconds);
+
+}  // namespace ludara::service
