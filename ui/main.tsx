@@ -1,31 +1,42 @@
 import { StrictMode, useEffect } from 'react';
 import { createRoot } from 'react-dom/client';
-import { afterFirstFrame } from './practice/firstFrame';
-import { hasCore, invokeCore } from './practice/transport';
+import '@fontsource/noto-naskh-arabic/400.css';
+import '@fontsource/noto-naskh-arabic/700.css';
+import './practice/shell/shell.css';
+import { announceReady } from './practice/bridge';
+import { App } from './practice/shell/App';
+import { TopBoundary } from './practice/shell/boundaries';
 
-// Tell the Core the window may be shown once the first frame is drawn.
+// Tell the Core the window may be shown once the first frame is really on screen:
+// one frame to lay out, the next to paint. Without the Core nothing is sent.
 function useReadyAfterFirstFrame(): void {
-  useEffect(
-    () =>
-      afterFirstFrame(() => {
-        if (hasCore()) invokeCore('ready').catch(() => undefined);
-      }),
-    [],
-  );
+  useEffect(() => {
+    let second = 0;
+    const first = requestAnimationFrame(() => {
+      second = requestAnimationFrame(() => {
+        void announceReady();
+      });
+    });
+    return () => {
+      cancelAnimationFrame(first);
+      cancelAnimationFrame(second);
+    };
+  }, []);
 }
 
-function App() {
+// The hand-off sits outside the top-level boundary, so a window whose frame failed still shows
+// its error page at once instead of waiting for the Core's fallback.
+function Root() {
   useReadyAfterFirstFrame();
   return (
-    <main>
-      <h1>لودارا</h1>
-      <p>لتعليم الموسيقى الشرقية والعربية</p>
-    </main>
+    <TopBoundary>
+      <App />
+    </TopBoundary>
   );
 }
 
 createRoot(document.getElementById('root')!).render(
   <StrictMode>
-    <App />
+    <Root />
   </StrictMode>,
 );

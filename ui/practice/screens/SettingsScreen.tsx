@@ -1,0 +1,202 @@
+// The settings screen: a column of cards, each editing part of the settings record.
+import { useEffect, useState, type ReactNode } from 'react';
+import { instrumentById, oudTunings, pickerInstrumentIds } from '../../model/instruments';
+import { formatNumber, toArabicDigits } from '../../model/arabicText';
+import { hasCore, listInputDevices, listen, measureLatency } from '../bridge';
+import { backupFileName } from '../backup';
+import { progressStore, type Settings } from '../progressStore';
+import { translate } from '../strings';
+import { PageHead } from '../shell/PageHead';
+import { saveTextFile } from '../shell/fileTransfer';
+import { instrumentStatusKey, TEMPO_MAX, TEMPO_MIN } from '../shell/settingsModel';
+import { useSettings } from '../shell/useStore';
+
+const DEFAULT_DEVICE_AR = 'الافتراضي';
+const NO_CLICK_HEARD_AR = 'لم أسمع النقرة — ارفع صوت السمّاعات وتأكّد أن الميكروفون يعمل، ثم أعد المحاولة';
+const DESKTOP_ONLY_AR = 'إعدادات الميكروفون متاحة في تطبيق سطح المكتب';
+const FRET_DIGITS_NOTE_AR = 'أرقام الدساتين على الرسوم تبقى لاتينية، فهي كذلك في كتب العود';
+
+const update = (changes: Partial<Settings>) => progressStore.updateSettings(changes);
+
+function Card({ title, note, children, id }: { title: string; note?: string; children?: ReactNode; id: string }) {
+  return (
+    <section className="card" data-card={id}>
+      <h2>{title}</h2>
+      {note && <p className="muted">{note}</p>}
+      {children}
+    </section>
+  );
+}
+
+function Switch({ label, checked, onChange }: { label: string; checked: boolean; onChange: (on: boolean) => void }) {
+  return (
+    <label className="switch">
+      <input type="checkbox" role="switch" checked={checked} onChange={(e) => onChange(e.target.checked)} />
+      <span>{label}</span>
+    </label>
+  );
+}
+
+function InstrumentCard({ settings }: { settings: Settings }) {
+  const chosen = instrumentById(settings.instrumentId);
+  return (
+    <Card id="instrument" title={translate('instrument.title')} note={translate('instrument.help')}>
+      <div className="choices">
+        {pickerInstrumentIds.map((id) => {
+          const instrument = instrumentById(id);
+          return (
+            <button type="button" key={id} data-instrument={id} className="choice" aria-pressed={chosen.id === id}
+              disabled={!instrument.available} onClick={() => update({ instrumentId: id })}>
+              <strong>{instrument.nameAr}</strong> <span className="gloss" lang="en" dir="ltr">{instrument.glossEn}</span>
+              <small>{translate(instrumentStatusKey(instrument))}</small>
+            </button>
+          );
+        })}
+      </div>
+      {!chosen.support.freePlay && <div className="notice warning">{translate('instrument.theoryOnly')}</div>}
+      <p className="muted small">{translate('instrument.qanunWhy')}</p>
+    </Card>
+  );
+}
+
+function TuningCard({ settings }: { settings: Settings }) {
+  const { refA4, metronomeBpm, tuningId, digits } = settings;
+  return (
+    <Card id="tuning" title={translate('settings.tuning')}>
+      <label className="slider">
+        <span>{`${translate('tuner.referencePitch')} — لا = ${formatNumber(refA4, digits)} هرتز`}</span>
+        <input type="range" name="refA4" min={415} max={465} step={1} value={refA4}
+          onChange={(e) => update({ refA4: Number(e.target.value) })} />
+      </label>
+      <div className="field">
+        <span>{translate('settings.sixthCourse')}</span>
+        <div className="row wrap">
+          {oudTunings.map((tuning) => (
+            <button type="button" key={tuning.id} className="choice" aria-pressed={tuning.id === tuningId}
+              onClick={() => update({ tuningId: tuning.id })}>
+              {tuning.nameAr}
+            </button>
+          ))}
+        </div>
+      </div>
+      <label className="slider">
+        <span>{`${translate('exercise.metronome')} — ${toArabicDigits(String(metronomeBpm))} ${translate('common.bpm')}`}</span>
+        <input type="range" name="metronomeBpm" min={TEMPO_MIN} max={TEMPO_MAX} step={1} value={metronomeBpm}
+          onChange={(e) => update({ metronomeBpm: Number(e.target.value) })} />
+      </label>
+    </Card>
+  );
+}
+
+function useLatencyCalibration(): { measuring: boolean; failed: boolean; start: () => void } {
+  const [measuring, setMeasuring] = useState(false);
+  const [failed, setFailed] = useState(false);
+  useEffect(() => listen('audio://latency', ({ millis, ok }) => {
+    setMeasuring(false);
+    setFailed(!ok);
+    if (ok) update({ latencyMs: Math.round(millis) });
+  }), []);
+  const start = () => {
+    setMeasuring(true);
+    setFailed(false);
+    measureLatency().catch(() => setMeasuring(false));
+  };
+  return { measuring, failed, start };
+}
+
+function AudioCard({ settings }: { settings: Settings }) {
+  const [devices, setDevices] = useState<string[]>([]);
+  const calibration = useLatencyCalibration();
+  useEffect(() => {
+    if (hasCore()) listInputDevices().then(setDevices, () => undefined);
+  }, []);
+  if (!hasCore()) {
+    return <Card id="audio" title={translate('settings.audio')} note={DESKTOP_ONLY_AR} />;
+  }
+  const { inputDevice, latencyMs } = settings;
+  const listed = inputDevice !== null && !devices.includes(inputDevice) ? [inputDevice, ...devices] : devices;
+  return (
+    <Card id="audio" title={translate('settings.audio')}>
+      <label className="field">
+        <span>{translate('settings.inputDevice')}</span>
+        <select value={inputDevice ?? ''} onChange={(e) => update({ inputDevice: e.target.value || null })}>
+          <option value="">{DEFAULT_DEVICE_AR}</option>
+          {listed.map((name) => <option key={name} value={name}>{name}</option>)}
+        </select>
+      </label>
+      <p>{`${translate('settings.latency')} — ${toArabicDigits(String(latencyMs))} مللي ثانية`}</p>
+      <p className="muted">{translate('settings.latencyHelp')}</p>
+      <button type="button" disabled={calibration.measuring} onClick={calibration.start}>
+        {translate(calibration.measuring ? 'common.loading' : 'settings.calibrate')}
+      </button>
+      {calibration.failed && <div className="notice warning">{NO_CLICK_HEARD_AR}</div>}
+    </Card>
+  );
+}
+
+function DigitsCard({ settings }: { settings: Settings }) {
+  return (
+    <Card id="digits" title={translate('settings.digits')}>
+      <div className="row wrap">
+        {(['arabic', 'western'] as const).map((digits) => (
+          <button type="button" key={digits} data-digits={digits} className="choice" aria-pressed={settings.digits === digits}
+            onClick={() => update({ digits })}>
+            {translate(digits === 'arabic' ? 'settings.digitsArabic' : 'settings.digitsWestern')}
+          </button>
+        ))}
+      </div>
+      <p className="muted small">{FRET_DIGITS_NOTE_AR}</p>
+    </Card>
+  );
+}
+
+function UsageLogCard({ settings }: { settings: Settings }) {
+  const { usageLog, usageFrames } = settings;
+  return (
+    <Card id="usage" title={translate('usage.label')} note={translate('usage.help')}>
+      <Switch label={translate('usage.enable')} checked={usageLog}
+        onChange={(on) => update(on ? { usageLog: true } : { usageLog: false, usageFrames: false })} />
+      {usageLog && (
+        <>
+          <Switch label={translate('usage.frames')} checked={usageFrames} onChange={(on) => update({ usageFrames: on })} />
+          {usageFrames && <div className="notice warning">{translate('usage.framesWarn')}</div>}
+          <p className="muted small">{translate('usage.where')}</p>
+        </>
+      )}
+    </Card>
+  );
+}
+
+function DataCard() {
+  const exportData = () => saveTextFile(backupFileName(new Date()), progressStore.exportBackup());
+  const resetData = () => {
+    if (window.confirm(translate('settings.resetConfirm'))) progressStore.resetStore();
+  };
+  return (
+    <Card id="data" title={translate('settings.data')}>
+      <div className="row wrap">
+        <button type="button" onClick={exportData}>{translate('settings.exportData')}</button>
+        <button type="button" className="danger" onClick={resetData}>{translate('settings.resetData')}</button>
+      </div>
+    </Card>
+  );
+}
+
+export function SettingsScreen() {
+  const settings = useSettings();
+  return (
+    <div className="screen settings">
+      <PageHead title={translate('settings.title')} />
+      <InstrumentCard settings={settings} />
+      <TuningCard settings={settings} />
+      <AudioCard settings={settings} />
+      <DigitsCard settings={settings} />
+      {import.meta.env.DEV && <UsageLogCard settings={settings} />}
+      <Card id="reducedMotion" title={translate('settings.reducedMotion')}>
+        <Switch label={translate('settings.reducedMotion')} checked={settings.reducedMotion}
+          onChange={(on) => update({ reducedMotion: on })} />
+      </Card>
+      <DataCard />
+    </div>
+  );
+}

@@ -1,0 +1,71 @@
+// The frame of the main window: sidebar, one screen at a time inside its error boundary, and the
+// tools dock. It also keeps the Core and the usage log in step with the settings.
+import { useCallback, useEffect, useRef, useState, type ComponentType } from 'react';
+import { instrumentById } from '../../model/instruments';
+import { setInstrument, setLatency, setReferencePitch } from '../bridge';
+import type { Settings } from '../progressStore';
+import { recordEvent, startUsageLog, stopUsageLog } from '../usageLog';
+import { PlaceholderScreen } from '../screens/placeholders';
+import { SettingsScreen } from '../screens/SettingsScreen';
+import type { ScreenProps } from '../screens/screenProps';
+import { ScreenBoundary } from './boundaries';
+import { routeId, routeKey, START_ROUTE, type Route, type RouteName } from './routes';
+import { coreSettingsToSend, usageLogKey } from './settingsModel';
+import { Sidebar } from './Sidebar';
+import { ToolsDock } from './ToolsDock';
+import { useSettings } from './useStore';
+
+const screens: Partial<Record<RouteName, ComponentType<ScreenProps>>> = {
+  settings: SettingsScreen,
+};
+
+function sendToCore(previous: Settings | undefined, settings: Settings): void {
+  const ignore = () => undefined; // the Core reports its own trouble through its status event
+  for (const setting of coreSettingsToSend(previous, settings)) {
+    if (setting === 'referencePitch') setReferencePitch(settings.refA4).catch(ignore);
+    else if (setting === 'instrument') setInstrument(instrumentById(settings.instrumentId)).catch(ignore);
+    else setLatency(settings.latencyMs).catch(ignore);
+  }
+}
+
+function useSettingsFollowers(settings: Settings): void {
+  const sent = useRef<Settings | undefined>(undefined);
+  useEffect(() => {
+    sendToCore(sent.current, settings);
+    sent.current = settings;
+    document.documentElement.classList.toggle('reduced-motion', settings.reducedMotion);
+  }, [settings]);
+
+  // Runs again only when the log's key changes, with the settings of that render.
+  const logKey = usageLogKey(settings);
+  useEffect(() => {
+    if (logKey === undefined) return;
+    startUsageLog(settings.usageFrames, settings);
+    return stopUsageLog;
+  }, [logKey]);
+}
+
+export function App() {
+  const settings = useSettings();
+  const [route, setRoute] = useState<Route>(START_ROUTE);
+  useSettingsFollowers(settings);
+
+  const navigate = useCallback((next: Route) => {
+    const id = routeId(next);
+    recordEvent('navigate', id === undefined ? { route: next.name } : { route: next.name, id });
+    setRoute(next);
+  }, []);
+
+  const Screen = screens[route.name] ?? PlaceholderScreen;
+  return (
+    <div className="frame">
+      <Sidebar route={route} instrumentId={settings.instrumentId} navigate={navigate} />
+      <main className="main-area">
+        <ScreenBoundary resetKey={routeKey(route)} where={route.name} onBack={() => navigate(START_ROUTE)}>
+          <Screen route={route} navigate={navigate} />
+        </ScreenBoundary>
+      </main>
+      <ToolsDock />
+    </div>
+  );
+}

@@ -1,0 +1,103 @@
+// The floating tools: a metronome at the stored tempo and the open courses of the oud as
+// reference tones.
+import { useEffect, useState } from 'react';
+import { fiveCourseOud } from '../../model/instruments';
+import { toArabicDigits } from '../../model/arabicText';
+import { listen, playTone, startMetronome, stopMetronome } from '../bridge';
+import { progressStore } from '../progressStore';
+import { translate } from '../strings';
+import { Icon } from './icons';
+import { stepTempo } from './settingsModel';
+import { useSettings } from './useStore';
+
+const BEATS_PER_BAR = 4;
+const REFERENCE_MILLIS = 900;
+
+interface MetronomeProps {
+  bpm: number;
+  beat: number;
+  running: boolean;
+  setRunning: (on: boolean) => void;
+}
+
+function Metronome({ bpm, beat, running, setRunning }: MetronomeProps) {
+  const change = (direction: 1 | -1) => progressStore.updateSettings({ metronomeBpm: stepTempo(bpm, direction) });
+
+  return (
+    <section className="tool">
+      <h3><Icon name="metronome" size={18} /> {translate('tools.metronome')}</h3>
+      <div className="row metronome-row">
+        <button type="button" className="round" aria-label="−" onClick={() => change(-1)}>−</button>
+        <output className="tempo" data-bpm={bpm}>{toArabicDigits(String(bpm))}</output>
+        <button type="button" className="round" aria-label="+" onClick={() => change(1)}>+</button>
+        <button type="button" className={running ? 'primary active' : 'primary'} onClick={() => setRunning(!running)}>
+          {translate(running ? 'tools.stop' : 'tools.start')}
+        </button>
+      </div>
+      <div className="beats" data-beat={running ? beat : 0} aria-hidden="true">
+        {Array.from({ length: BEATS_PER_BAR }, (_, i) => (
+          <span key={i} className={running && beat === i + 1 ? 'lit' : undefined} />
+        ))}
+      </div>
+    </section>
+  );
+}
+
+function ReferenceTones() {
+  return (
+    <section className="tool">
+      <h3><Icon name="tone" size={18} /> {translate('tools.reference')}</h3>
+      <div className="row wrap">
+        {fiveCourseOud.map((course) => (
+          <button type="button" key={course.index} onClick={() => { playTone(course.open, REFERENCE_MILLIS).catch(() => undefined); }}>
+            {course.nameAr}
+          </button>
+        ))}
+      </div>
+    </section>
+  );
+}
+
+/** Runs at the stored tempo while on, and starts again whenever the tempo changes meanwhile. */
+function useDockMetronome(running: boolean, bpm: number, setRunning: (on: boolean) => void): number {
+  const [beat, setBeat] = useState(0);
+  useEffect(() => listen('audio://metronome-tick', (tick) => setBeat(tick.beat)), []);
+  useEffect(() => {
+    if (!running) return;
+    startMetronome(bpm, BEATS_PER_BAR, 0).catch(() => setRunning(false));
+    return () => {
+      stopMetronome().catch(() => undefined);
+      setBeat(0);
+    };
+  }, [running, bpm, setRunning]);
+  return beat;
+}
+
+export function ToolsDock() {
+  const [open, setOpen] = useState(false);
+  const [running, setRunning] = useState(false);
+  const bpm = useSettings().metronomeBpm;
+  const beat = useDockMetronome(running, bpm, setRunning);
+
+  return (
+    <div className="tools-dock">
+      {open ? (
+        <div className="tools-panel" role="dialog" aria-label={translate('tools.title')}>
+          <div className="tools-head">
+            <h2>{translate('tools.title')}</h2>
+            <button type="button" className="icon-button" aria-label={translate('tools.close')} onClick={() => setOpen(false)}>
+              <Icon name="close" />
+            </button>
+          </div>
+          <Metronome bpm={bpm} beat={beat} running={running} setRunning={setRunning} />
+          <ReferenceTones />
+        </div>
+      ) : (
+        <button type="button" className={running ? 'tools-button pulsing' : 'tools-button'}
+          aria-label={translate('tools.open')} title={translate('tools.open')} onClick={() => setOpen(true)}>
+          <Icon name="tools" size={22} />
+        </button>
+      )}
+    </div>
+  );
+}
