@@ -1,0 +1,90 @@
+import { describe, expect, it } from 'vitest';
+import { jinsSegments, maqamById, maqamNotes } from './catalogues';
+import { parseNote } from './notes';
+import {
+  degreeText, engravedNotes, fitScale, overlayNoteName, overlayRows, selfSizedHeight, staffCaption,
+  staffRedrawKey, staffWidth,
+} from './staff';
+
+const rast = maqamNotes(maqamById('rast'));
+
+describe('staff geometry', () => {
+  it.each([
+    { n: 0, width: 198 },
+    { n: 1, width: 198 },
+    { n: 8, width: 632 },
+  ])('$n notes are $width wide', ({ n, width }) => {
+    expect(staffWidth(n)).toBe(width);
+  });
+
+  it.each([
+    { container: 316, scale: 0.5 },
+    { container: 1000, scale: 1 },
+    { container: 632, scale: 1 },
+    { container: 0, scale: 1 },
+  ])('a $container-wide container scales 632 by $scale', ({ container, scale }) => {
+    expect(fitScale(container, 632)).toBe(scale);
+  });
+
+  it('moves the names down under brackets', () => {
+    expect(overlayRows(130, true)).toEqual({ bracketLine: 142, bracketLabel: 158, noteNames: 180, degrees: 202 });
+    expect(overlayRows(130, false)).toMatchObject({ noteNames: 152, degrees: 174 });
+    expect(selfSizedHeight(overlayRows(130.4, true), false)).toBe(206);
+    expect(selfSizedHeight(overlayRows(130.4, true), true)).toBe(228);
+  });
+
+  it.each([
+    { index: 0, text: '١' },
+    { index: 7, text: '٨' },
+    { index: 8, text: '9' },
+    { index: 11, text: '12' },
+  ])('degree $index is $text', ({ index, text }) => {
+    expect(degreeText(index)).toBe(text);
+  });
+});
+
+describe('engraving request', () => {
+  it('keys notes by letter and octave and marks only altered ones', () => {
+    const notes = engravedNotes({ notes: [parseNote('Ed4'), parseNote('C4'), parseNote('F#5'), parseNote('Bn3')] });
+    expect(notes.map((n) => [n.key, n.duration, n.accidentalCode])).toEqual([
+      ['e/4', 'q', 'd'], ['c/4', 'q', null], ['f/5', 'q', '#'], ['b/3', 'q', null],
+    ]);
+  });
+
+  it('colours verdicts before the active note', () => {
+    const notes = engravedNotes({ notes: rast.slice(0, 4), verdicts: ['ممتاز', null, 'راجع'], activeIndex: 1 });
+    expect(notes.map((n) => n.colour)).toEqual(['#2f7d52', '#b8860b', '#b03a1f', null]);
+    expect(engravedNotes({ notes: rast.slice(0, 2), verdicts: ['جيد'], activeIndex: 0 })[0].colour).toBe('#a37418');
+  });
+
+  it('puts rests on B4 without accidentals and dots dotted values', () => {
+    const notes = engravedNotes({ notes: [parseNote('Ed4'), parseNote('C5')], durations: ['qr', '8d'] });
+    expect(notes).toEqual([
+      { key: 'b/4', duration: 'qr', dotted: false, rest: true, accidentalCode: null, colour: null },
+      { key: 'c/5', duration: '8d', dotted: true, rest: false, accidentalCode: null, colour: null },
+    ]);
+  });
+});
+
+describe('overlay texts', () => {
+  it('names rast degrees with the tonic, ending on kardan', () => {
+    expect(rast.map((_, i) => overlayNoteName(rast, i, true)))
+      .toEqual(['راست', 'دوكاه', 'سيكاه', 'جهاركاه', 'نوا', 'حسيني', 'أوج', 'كردان']);
+    expect(overlayNoteName([parseNote('C#4')], 0, true)).toBe('دو');
+    expect(overlayNoteName(rast, 2, false)).toBe('مي');
+  });
+
+  it('reads the solfège names when there is no caption', () => {
+    expect(staffCaption(rast.slice(0, 3))).toBe('دو، ري، مي');
+    expect(staffCaption(rast, 'مقام الراست')).toBe('مقام الراست');
+  });
+
+  it('redraws for the listed changes only', () => {
+    const base = { notes: rast, brackets: jinsSegments(maqamById('rast')), showEasternNames: true };
+    const key = staffRedrawKey(base);
+    expect(staffRedrawKey({ ...base, notes: maqamNotes(maqamById('rast')) })).toBe(key);
+    expect(staffRedrawKey({ ...base, activeIndex: 2 })).not.toBe(key);
+    expect(staffRedrawKey({ ...base, notes: [...rast.slice(0, 7), parseNote('B#4')] })).not.toBe(key);
+    expect(staffRedrawKey({ ...base, showDegrees: true })).not.toBe(key);
+  });
+});

@@ -1,0 +1,131 @@
+// What a staff asks of the engraver and where its Arabic overlay goes, as plain numbers.
+// Exports: Verdict, StaffRequest, EngravedNote, OverlayRows, verdictColours, activeNoteColour,
+// paperColour, staffWidth, staffInitialHeight, engravedNotes, overlayRows, selfSizedHeight,
+// fitScale, degreeText, overlayNoteName, staffCaption, staffRedrawKey.
+
+import type { Bracket } from './catalogues';
+import { isDottedCode, isRestCode } from './durations';
+import { type SpelledNote, easternName, letters } from './notes';
+import { toArabicDigits } from './arabicText';
+
+export type Verdict = 'ممتاز' | 'جيد' | 'راجع';
+
+export interface StaffRequest {
+  notes: readonly SpelledNote[];
+  showNoteNames?: boolean;
+  /** Eastern degree names with the first note as tonic; solfège where a note has none. */
+  showEasternNames?: boolean;
+  showDegrees?: boolean;
+  showIntervalArcs?: boolean;
+  doubleBar?: boolean;
+  verdicts?: readonly (Verdict | null | undefined)[];
+  activeIndex?: number | null;
+  brackets?: readonly Bracket[];
+  /** Engraver duration codes per note ("q", "8d", "qr"…); quarter notes when absent. */
+  durations?: readonly string[];
+  /** Groups of note indices, each under one triplet bracket. */
+  tuplets?: readonly (readonly number[])[];
+  /** A fixed height; without one the view sizes itself to its overlay. */
+  height?: number;
+}
+
+/** One note as handed to the engraver. */
+export interface EngravedNote {
+  key: string;
+  duration: string;
+  dotted: boolean;
+  rest: boolean;
+  /** The accidental's notation code, or null for naturals and rests. */
+  accidentalCode: string | null;
+  /** Fill and stroke colour, or null for the engraver's default. */
+  colour: string | null;
+}
+
+export interface OverlayRows {
+  bracketLine: number;
+  bracketLabel: number;
+  noteNames: number;
+  degrees: number;
+}
+
+export const verdictColours: Readonly<Record<Verdict, string>> = {
+  'ممتاز': '#2f7d52',
+  'جيد': '#a37418',
+  'راجع': '#b03a1f',
+};
+
+export const activeNoteColour = '#b8860b';
+export const paperColour = '#f7f1e6';
+export const staffInitialHeight = 320;
+
+export function staffWidth(noteCount: number): number {
+  return 96 + Math.max(1, noteCount) * 62 + 40;
+}
+
+export function engravedNotes(request: StaffRequest): EngravedNote[] {
+  return request.notes.map((note, i) => {
+    const duration = request.durations?.[i] ?? 'q';
+    const rest = isRestCode(duration);
+    const verdict = request.verdicts?.[i];
+    const natural = note.accidental.id === 'natural';
+    return {
+      // A rest sits on the middle line whatever pitch it carries.
+      key: rest ? 'b/4' : `${letters[note.letter].latin.toLowerCase()}/${note.octave}`,
+      duration,
+      dotted: isDottedCode(duration),
+      rest,
+      accidentalCode: natural || rest ? null : note.accidental.notationCode,
+      colour: verdict ? verdictColours[verdict] : request.activeIndex === i ? activeNoteColour : null,
+    };
+  });
+}
+
+export function overlayRows(noteBottom: number, withBrackets: boolean): OverlayRows {
+  return {
+    bracketLine: noteBottom + 12,
+    bracketLabel: noteBottom + 28,
+    noteNames: noteBottom + (withBrackets ? 50 : 22),
+    degrees: noteBottom + (withBrackets ? 72 : 44),
+  };
+}
+
+export function selfSizedHeight(rows: OverlayRows, showDegrees: boolean): number {
+  return Math.round((showDegrees ? rows.degrees : rows.noteNames) + 26);
+}
+
+/** Uniform down-scaling to the container; the staff is never enlarged. */
+export function fitScale(containerWidth: number, naturalWidth: number): number {
+  if (!(containerWidth > 0)) return 1;
+  return Math.min(1, containerWidth / naturalWidth);
+}
+
+export function degreeText(index: number): string {
+  const n = String(index + 1);
+  return index < 8 ? toArabicDigits(n) : n;
+}
+
+export function overlayNoteName(notes: readonly SpelledNote[], index: number, eastern: boolean): string {
+  const note = notes[index];
+  if (!eastern) return note.solfege;
+  return easternName(note.qIndex, notes[0].qIndex) ?? note.solfege;
+}
+
+export function staffCaption(notes: readonly SpelledNote[], caption?: string): string {
+  return caption ?? notes.map((n) => n.solfege).join('، ');
+}
+
+/** Everything that changes the drawing; anything else (a caption, a new array of equal notes) must not redraw. */
+export function staffRedrawKey(request: StaffRequest): string {
+  return JSON.stringify([
+    request.notes.map((n) => [n.qIndex, n.accidental.id]),
+    request.verdicts ?? null,
+    request.brackets ?? null,
+    request.durations ?? null,
+    request.tuplets ?? null,
+    [!!request.showNoteNames, !!request.showEasternNames, !!request.showDegrees, !!request.showIntervalArcs],
+    staffWidth(request.notes.length),
+    request.height ?? null,
+    !!request.doubleBar,
+    request.activeIndex ?? null,
+  ]);
+}

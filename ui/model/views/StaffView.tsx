@@ -1,0 +1,115 @@
+// The staff panel used by lesson cards, exercises and the composing screen.
+// Exports: StaffViewProps, StaffView (component), staffView (request → element).
+
+import { type CSSProperties, type ReactElement, type RefObject, useEffect, useLayoutEffect, useRef, useState } from 'react';
+import {
+  type StaffRequest, fitScale, paperColour, selfSizedHeight, staffCaption, staffInitialHeight,
+  staffRedrawKey, staffWidth,
+} from '../staff';
+import { drawStaffOverlay, engraveStaff, musicFontsReady } from './staffEngraving';
+import { palette } from './palette';
+import { arabicFontFamily } from '../font';
+
+export interface StaffViewProps extends StaffRequest {
+  /** Read by screen readers instead of the notes' names. */
+  caption?: string;
+}
+
+const visuallyHidden: CSSProperties = {
+  position: 'absolute', width: 1, height: 1, overflow: 'hidden', clip: 'rect(0 0 0 0)', whiteSpace: 'nowrap',
+};
+
+function useMusicFonts(): boolean {
+  const [ready, setReady] = useState(false);
+  useEffect(() => {
+    let live = true;
+    void musicFontsReady().then(() => live && setReady(true));
+    return () => {
+      live = false;
+    };
+  }, []);
+  return ready;
+}
+
+function useContainerWidth(frame: RefObject<HTMLElement | null>): number {
+  const [width, setWidth] = useState(0);
+  useLayoutEffect(() => {
+    const element = frame.current;
+    if (!element) return;
+    setWidth(element.clientWidth);
+    if (typeof ResizeObserver === 'undefined') return;
+    const observer = new ResizeObserver((entries) => setWidth(entries[0].contentRect.width));
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, [frame]);
+  return width;
+}
+
+export function StaffView(props: StaffViewProps): ReactElement | null {
+  const frame = useRef<HTMLElement>(null);
+  const host = useRef<HTMLDivElement>(null);
+  const latest = useRef(props);
+  latest.current = props;
+  const fontsReady = useMusicFonts();
+  const containerWidth = useContainerWidth(frame);
+  const [autoHeight, setAutoHeight] = useState(staffInitialHeight);
+  const [failure, setFailure] = useState<string | null>(null);
+
+  const width = staffWidth(props.notes.length);
+  const height = props.height ?? autoHeight;
+  const redrawKey = staffRedrawKey(props);
+  const empty = props.notes.length === 0;
+
+  useLayoutEffect(() => {
+    const target = host.current;
+    if (!fontsReady || !target || empty) return;
+    const request = latest.current;
+    try {
+      const { svg, measure } = engraveStaff(target, request, height);
+      const rows = drawStaffOverlay(svg, request, measure);
+      setFailure(null);
+      if (request.height === undefined) {
+        const wanted = selfSizedHeight(rows, !!request.showDegrees);
+        setAutoHeight((current) => (Math.abs(wanted - current) > 1 ? wanted : current));
+      }
+    } catch (error) {
+      target.replaceChildren();
+      setFailure(error instanceof Error ? error.message : String(error));
+    }
+  }, [redrawKey, fontsReady, height, empty]);
+
+  if (empty) return null;
+  const scale = fitScale(containerWidth, width);
+  return (
+    <figure ref={frame} style={{ margin: 0, width: '100%', position: 'relative' }}>
+      <figcaption style={visuallyHidden}>{staffCaption(props.notes, props.caption)}</figcaption>
+      <div
+        className="staff-panel"
+        style={{
+          width: width * scale, height: failure ? 'auto' : height * scale, overflow: 'hidden',
+          background: paperColour, direction: 'ltr', borderRadius: 6,
+        }}
+      >
+        {failure && (
+          <p role="alert" style={{ color: palette.review, margin: 0, padding: 12, direction: 'rtl', fontFamily: arabicFontFamily }}>
+            {`تعذّر رسم المدرج: ${failure}`}
+          </p>
+        )}
+        <div
+          ref={host}
+          aria-hidden="true"
+          className="staff-engraving"
+          style={{
+            // Kept rendered (not display: none) so a later engraving can still be measured.
+            width, height: failure ? 0 : height, transform: `scale(${scale})`, transformOrigin: 'top left',
+          }}
+        />
+      </div>
+    </figure>
+  );
+}
+
+/** The staff panel for a request, for callers that build elements from data. */
+export function staffView(request: StaffViewProps): ReactElement {
+  return <StaffView {...request} />;
+}
