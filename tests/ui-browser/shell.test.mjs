@@ -1,0 +1,202 @@
+// The main window's frame in Chromium without the Core: direction and language, navigation and
+// the sidebar per instrument, settings across a reload, the tools-dock metronome, a failing
+// screen behind its boundary, and the backup download.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdir, readFile } from 'node:fs/promises';
+import { join } from 'node:path';
+import { repoRoot, startUi } from './harness.mjs';
+
+let ui;
+
+before(async () => {
+  ui = await startUi({ viewport: { width: 1200, height: 840 } });
+});
+
+after(async () => {
+  await ui?.close();
+});
+
+/** A fresh page on the journey with an empty store. */
+async function openShell() {
+  const opened = await ui.open('/index.html');
+  await opened.page.evaluate(() => localStorage.clear());
+  await opened.page.reload();
+  await opened.page.waitForSelector('.sidebar');
+  return opened;
+}
+
+// The brand image is optional; its absence is expected in development.
+function realProblems(problems) {
+  const consoleErrors = problems.consoleErrors.filter((text) => !/Failed to load resource.*404/.test(text));
+  return { ...problems, consoleErrors };
+}
+
+const heading = (page) => page.locator('.main-area h1').innerText();
+const nav = (page, name) => page.locator(`[data-nav="${name}"]`);
+
+test('the journey opens right to left in Arabic', async () => {
+  const { page, problems } = await openShell();
+  assert.equal(await page.evaluate(() => document.documentElement.lang), 'ar');
+  assert.equal(await page.evaluate(() => document.documentElement.dir), 'rtl');
+  assert.equal(await page.title(), 'لودارا — لتعليم الموسيقى الشرقية والعربية');
+  assert.equal(await heading(page), 'رحلة التعلّم');
+  assert.equal(await nav(page, 'journey').getAttribute('aria-current'), 'page');
+  const sidebar = await page.locator('.sidebar').boundingBox();
+  const main = await page.locator('.main-area').boundingBox();
+  assert.ok(sidebar.x > main.x, 'the sidebar stands on the right, the start side');
+  assert.equal(Math.round(sidebar.width), 232);
+  const dock = await page.locator('.tools-button').boundingBox();
+  assert.ok(dock.x + dock.width <= sidebar.x - 19 && dock.x + dock.width >= sidebar.x - 21, 'the dock keeps 20 px from the sidebar');
+  await page.waitForFunction(() => document.fonts.status === 'loaded');
+  await mkdir(join(repoRoot, 'test-artifacts'), { recursive: true });
+  await page.screenshot({ path: join(repoRoot, 'test-artifacts/shell.png') });
+  assert.deepEqual(realProblems(problems), { errors: [], consoleErrors: [], cspViolations: [], externalRequests: [] });
+  await page.close();
+});
+
+test('the sidebar navigates and dims what the instrument lacks', async () => {
+  const { page } = await openShell();
+  await nav(page, 'settings').click();
+  assert.equal(await heading(page), 'الإعدادات');
+  assert.equal(await nav(page, 'settings').getAttribute('aria-current'), 'page');
+  assert.equal(await nav(page, 'journey').getAttribute('aria-current'), null);
+  const dimmed = () => page.locator('.nav-entry.dimmed').evaluateAll((els) => els.map((e) => e.dataset.nav));
+  const cases = [['qanun', ['tuner', 'freeplay']], ['voice', ['tuner']], ['violin', []], ['oud', []]];
+  for (const [instrument, expected] of cases) {
+    await page.locator(`[data-instrument="${instrument}"]`).click();
+    assert.deepEqual(await dimmed(), expected, instrument);
+  }
+  await page.locator('[data-instrument="qanun"]').click();
+  assert.equal(await page.getByRole('img', { name: 'غير متاح لهذه الآلة' }).count(), 2);
+  assert.ok(await page.getByText('مسارها الخاص والنظرية المشتركة — التقييم ينتظر قياس صوتها').first().isVisible());
+  await nav(page, 'tuner').click();
+  assert.equal(await heading(page), 'الدوزان');
+  assert.equal(await nav(page, 'tuner').getAttribute('aria-current'), 'page');
+  await page.close();
+});
+
+test('settings survive a reload', async () => {
+  const { page } = await openShell();
+  await nav(page, 'settings').click();
+  await page.locator('[data-digits="western"]').click();
+  await page.locator('[data-instrument="violin"]').click();
+  const slider = page.locator('input[name="refA4"]');
+  await slider.focus();
+  await page.keyboard.press('ArrowUp');
+  await page.keyboard.press('ArrowUp');
+  await page.getByRole('switch', { name: 'تقليل الحركة' }).check();
+  await page.reload();
+  await nav(page, 'settings').click();
+  assert.equal(await page.locator('input[name="refA4"]').inputValue(), '442');
+  assert.ok(await page.getByText('نغمة المرجع — لا = 442 هرتز').isVisible());
+  assert.equal(await page.locator('[data-digits="western"]').getAttribute('aria-pressed'), 'true');
+  assert.equal(await page.locator('[data-instrument="violin"]').getAttribute('aria-pressed'), 'true');
+  assert.equal(await page.getByRole('switch', { name: 'تقليل الحركة' }).isChecked(), true);
+  assert.equal(await page.evaluate(() => document.documentElement.classList.contains('reduced-motion')), true);
+  assert.ok(await page.getByText('إعدادات الميكروفون متاحة في تطبيق سطح المكتب').isVisible());
+  await page.close();
+});
+
+test('the tools-dock metronome ticks and keeps its tempo within bounds', async () => {
+  const { page } = await openShell();
+  await page.getByRole('button', { name: 'افتح الأدوات' }).click();
+  const tempo = page.locator('.tempo');
+  const plus = page.getByRole('button', { name: '+', exact: true });
+  const minus = page.getByRole('button', { name: '−', exact: true });
+  assert.equal(await tempo.innerText(), '٦٠');
+  for (let i = 0; i < 6; i++) await minus.click();
+  assert.equal(await tempo.getAttribute('data-bpm'), '40');
+  for (let i = 0; i < 45; i++) await plus.click();
+  assert.equal(await tempo.getAttribute('data-bpm'), '208');
+  assert.equal(await tempo.innerText(), '٢٠٨');
+  await page.getByRole('button', { name: 'شغّل' }).click();
+  const beats = new Set();
+  for (let i = 0; i < 60 && beats.size < 4; i++) {
+    const beat = await page.locator('.beats').getAttribute('data-beat');
+    if (beat !== '0') beats.add(beat);
+    await page.waitForTimeout(50);
+  }
+  assert.deepEqual([...beats].sort(), ['1', '2', '3', '4'], 'every beat of the bar lit');
+  await minus.click();
+  assert.equal(await tempo.getAttribute('data-bpm'), '204');
+  await page.waitForFunction(() => document.querySelector('.beats')?.dataset.beat !== '0');
+  await page.getByRole('button', { name: 'أغلق' }).click();
+  assert.match(await page.locator('.tools-button').getAttribute('class'), /pulsing/);
+  await page.getByRole('button', { name: 'افتح الأدوات' }).click();
+  await page.getByRole('button', { name: 'أوقف' }).click();
+  assert.equal(await page.locator('.beats').getAttribute('data-beat'), '0');
+  assert.equal(JSON.parse(await page.evaluate(() => localStorage.getItem('ludara/v1'))).settings.metronomeBpm, 204);
+  await page.close();
+});
+
+test('a failing screen is caught by its boundary and the sidebar keeps working', async () => {
+  const { page } = await openShell();
+  // Serve a placeholder screen that throws on the tuner route until the page says it is healed.
+  await page.route('**/practice/screens/placeholders.tsx*', async (route) => {
+    const response = await route.fetch();
+    const body = (await response.text()).replace(/function PlaceholderScreen\(\{\s*route\s*\}\)\s*\{/, (head) =>
+      `${head} if (route.name === 'tuner' && !window.__healed) throw new Error('الشاشة انهارت');`);
+    assert.match(body, /__healed/);
+    await route.fulfill({ response, body });
+  });
+  await page.reload();
+  await nav(page, 'tuner').click();
+  const alert = page.getByRole('alert');
+  assert.equal(await alert.locator('strong').innerText(), 'تعذّر عرض هذا التمرين');
+  assert.equal(await alert.locator('.error-message').innerText(), 'الشاشة انهارت');
+  await nav(page, 'progress').click();
+  assert.equal(await heading(page), 'تقدّمي');
+  await nav(page, 'tuner').click();
+  await alert.getByRole('button', { name: 'العودة' }).click();
+  assert.equal(await heading(page), 'رحلة التعلّم');
+  await nav(page, 'tuner').click();
+  await page.evaluate(() => { window.__healed = true; });
+  await alert.getByRole('button', { name: 'حاول مرة أخرى' }).click();
+  assert.equal(await heading(page), 'الدوزان');
+  await page.getByRole('button', { name: 'افتح الأدوات' }).click();
+  assert.ok(await page.getByRole('dialog', { name: 'الأدوات' }).isVisible());
+  await page.close();
+});
+
+test('export saves a valid backup file', async () => {
+  const { page } = await openShell();
+  await nav(page, 'settings').click();
+  await page.locator('[data-instrument="voice"]').click();
+  const [download] = await Promise.all([
+    page.waitForEvent('download'),
+    page.getByRole('button', { name: 'احفظ نسخة من تقدّمي' }).click(),
+  ]);
+  assert.match(download.suggestedFilename(), /^ludara-\d{4}-\d{2}-\d{2}\.json$/);
+  assert.equal(download.suggestedFilename(), `ludara-${new Date().toISOString().slice(0, 10)}.json`);
+  const text = await readFile(await download.path(), 'utf8');
+  const backup = JSON.parse(text);
+  assert.equal(text, JSON.stringify(backup, null, 2));
+  assert.equal(backup.kind, 'ludara/backup');
+  assert.equal(backup.version, 1);
+  assert.ok(!Number.isNaN(Date.parse(backup.savedAt)));
+  assert.equal(backup.store.settings.instrumentId, 'voice');
+  assert.deepEqual(Object.keys(backup.store).sort(), ['attempts', 'lessons', 'melodies', 'sessions', 'settings', 'srs']);
+
+  page.once('dialog', (dialog) => dialog.dismiss());
+  await page.getByRole('button', { name: 'امسح كل التقدّم' }).click();
+  assert.equal(await page.locator('[data-instrument="voice"]').getAttribute('aria-pressed'), 'true');
+  page.once('dialog', (dialog) => {
+    assert.equal(dialog.message(), 'سيُمسح كل تقدّمك. هل أنت متأكد؟');
+    dialog.accept();
+  });
+  await page.getByRole('button', { name: 'امسح كل التقدّم' }).click();
+  assert.equal(await page.locator('[data-instrument="oud"]').getAttribute('aria-pressed'), 'true');
+  await page.close();
+});
+
+test('a narrow window puts the sidebar above the screen', async () => {
+  const { page } = await openShell();
+  await page.setViewportSize({ width: 700, height: 800 });
+  const sidebar = await page.locator('.sidebar').boundingBox();
+  const main = await page.locator('.main-area').boundingBox();
+  assert.ok(sidebar.y + sidebar.height <= main.y + 1);
+  assert.equal(await page.locator('.brand').isVisible(), false);
+  await page.screenshot({ path: join(repoRoot, 'test-artifacts/shell-narrow.png') });
+  await page.close();
+});
