@@ -95,6 +95,7 @@ test('settings survive a reload', async () => {
   assert.equal(await page.getByRole('switch', { name: 'تقليل الحركة' }).isChecked(), true);
   assert.equal(await page.evaluate(() => document.documentElement.classList.contains('reduced-motion')), true);
   assert.ok(await page.getByText('إعدادات الميكروفون متاحة في تطبيق سطح المكتب').isVisible());
+  await page.screenshot({ path: join(repoRoot, 'test-artifacts/shell-settings.png'), fullPage: true });
   await page.close();
 });
 
@@ -121,6 +122,7 @@ test('the tools-dock metronome ticks and keeps its tempo within bounds', async (
   await minus.click();
   assert.equal(await tempo.getAttribute('data-bpm'), '204');
   await page.waitForFunction(() => document.querySelector('.beats')?.dataset.beat !== '0');
+  await page.screenshot({ path: join(repoRoot, 'test-artifacts/shell-tools.png') });
   await page.getByRole('button', { name: 'أغلق' }).click();
   assert.match(await page.locator('.tools-button').getAttribute('class'), /pulsing/);
   await page.getByRole('button', { name: 'افتح الأدوات' }).click();
