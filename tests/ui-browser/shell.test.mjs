@@ -3,7 +3,7 @@
 // screen behind its boundary, and the backup download.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdir, readFile } from 'node:fs/promises';
+import { mkdir, readFile, rm } from 'node:fs/promises';
 import { join } from 'node:path';
 import { repoRoot, startUi } from './harness.mjs';
 
@@ -201,4 +201,32 @@ test('a narrow window puts the sidebar above the screen', async () => {
   assert.equal(await page.locator('.brand').isVisible(), false);
   await page.screenshot({ path: join(repoRoot, 'test-artifacts/shell-narrow.png') });
   await page.close();
+});
+
+test('the development usage log reaches the dev server\'s folder', async () => {
+  const { page } = await openShell();
+  await nav(page, 'settings').click();
+  await page.getByRole('switch', { name: 'سجّل الأحداث والمحاولات' }).check();
+  assert.ok(await page.getByText('المجلد: usagedata/ — مُستثنى من git').isVisible());
+  const posted = page.waitForResponse((r) => r.url().endsWith('/__usage') && r.request().postDataJSON().kind === 'events');
+  await nav(page, 'progress').click();
+  const response = await posted;
+  assert.equal(response.status(), 204);
+  const { id } = response.request().postDataJSON();
+  const folder = join(repoRoot, 'usagedata', id);
+  try {
+    const session = JSON.parse(await readFile(join(folder, 'session.json'), 'utf8'));
+    assert.equal(session.app, 'ludara');
+    assert.deepEqual(Object.keys(session.settings).sort(), ['latencyMs', 'metronomeBpm', 'mirror', 'refA4', 'tuningId']);
+    const events = (await readFile(join(folder, 'events.jsonl'), 'utf8')).trim().split('\n').map((line) => JSON.parse(line));
+    assert.ok(events.some((e) => e.kind === 'navigate' && e.route === 'progress'));
+    const refused = await page.evaluate(async () => (await fetch('/__usage', {
+      method: 'POST', headers: { 'content-type': 'application/json' },
+      body: JSON.stringify({ kind: 'take', id: '../../../tmp/escape', payload: {} }),
+    })).status);
+    assert.equal(refused, 400);
+  } finally {
+    await page.close();
+    await rm(folder, { recursive: true, force: true });
+  }
 });
