@@ -4,24 +4,14 @@ import '@fontsource/noto-naskh-arabic/400.css';
 import '@fontsource/noto-naskh-arabic/700.css';
 import './practice/shell/shell.css';
 import { announceReady } from './practice/bridge';
+import { afterFirstFrame } from './practice/firstFrame';
 import { App } from './practice/shell/App';
 import { TopBoundary } from './practice/shell/boundaries';
 
-// Tell the Core the window may be shown once the first frame is really on screen:
-// one frame to lay out, the next to paint. Without the Core nothing is sent.
+// Tell the Core the window may be shown once the first frame is drawn. Without the Core nothing
+// is sent.
 function useReadyAfterFirstFrame(): void {
-  useEffect(() => {
-    let second = 0;
-    const first = requestAnimationFrame(() => {
-      second = requestAnimationFrame(() => {
-        void announceReady();
-      });
-    });
-    return () => {
-      cancelAnimationFrame(first);
-      cancelAnimationFrame(second);
-    };
-  }, []);
+  useEffect(() => afterFirstFrame(() => void announceReady()), []);
 }
 
 // The hand-off sits outside the top-level boundary, so a window whose frame failed still shows
