@@ -1,7 +1,7 @@
 import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
 import { fileURLToPath } from 'node:url';
-import { usagePlugin } from './dev/usage_plugin';
+import { usagePlugin } from './dev/usage_plugin.js';
 
 const uiRoot = fileURLToPath(new URL('.', import.meta.url));
 

@@ -1,0 +1,66 @@
+// @vitest-environment jsdom
+// The settings screen with a stand-in Core: the audio card's device list and latency calibration.
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { SettingsScreen } from './SettingsScreen';
+import { progressStore } from '../progressStore';
+
+const posted: Array<{ command: string; args: Record<string, unknown> }> = [];
+
+beforeEach(() => {
+  posted.length = 0;
+  progressStore.resetStore();
+  window.webkit = {
+    messageHandlers: {
+      ludara: {
+        postMessage: async (message: unknown) => {
+          const m = message as { command: string; args: Record<string, unknown> };
+          posted.push(m);
+          return m.command === 'list_input_devices' ? ['USB Mic', 'Monitor of NullSink'] : null;
+        },
+      },
+    },
+  };
+});
+
+afterEach(() => {
+  cleanup();
+  delete window.webkit;
+});
+
+async function deliver(name: string, payload: unknown) {
+  await act(async () => {
+    window.__ludaraDeliver?.([[name, payload]]);
+  });
+}
+
+describe('SettingsScreen with the Core', () => {
+  it('lists input devices after the default and stores the choice', async () => {
+    render(<SettingsScreen />);
+    await screen.findByText('USB Mic');
+    const select = screen.getByRole('combobox') as HTMLSelectElement;
+    expect([...select.options].map((o) => o.text)).toEqual(['الافتراضي', 'USB Mic', 'Monitor of NullSink']);
+    fireEvent.change(select, { target: { value: 'USB Mic' } });
+    expect(progressStore.settings().inputDevice).toBe('USB Mic');
+    fireEvent.change(select, { target: { value: '' } });
+    expect(progressStore.settings().inputDevice).toBeNull();
+  });
+
+  it('calibrates latency, keeping the old value when the click was not heard', async () => {
+    progressStore.updateSettings({ latencyMs: 40 });
+    render(<SettingsScreen />);
+    await screen.findByText('USB Mic');
+    fireEvent.click(screen.getByText('عايِر الآن'));
+    expect((screen.getByText('لحظة…') as HTMLButtonElement).disabled).toBe(true);
+    expect(posted.map((p) => p.command)).toContain('measure_latency');
+    await vi.waitFor(() => expect(window.__ludaraDeliver).toBeTypeOf('function'));
+    await deliver('audio://latency', { millis: 0, ok: false });
+    expect(progressStore.settings().latencyMs).toBe(40);
+    expect(screen.getByText(/لم أسمع النقرة/)).toBeTruthy();
+    fireEvent.click(screen.getByText('عايِر الآن'));
+    await deliver('audio://latency', { millis: 23.6, ok: true });
+    expect(progressStore.settings().latencyMs).toBe(24);
+    expect(screen.queryByText(/لم أسمع النقرة/)).toBeNull();
+    expect(screen.getByText('معايرة التأخير — ٢٤ مللي ثانية')).toBeTruthy();
+  });
+});
