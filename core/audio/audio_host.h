@@ -1,0 +1,79 @@
+#pragma once
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ludara::audio {
+
+// A failure of the device layer; its text follows the engine's Arabic message.
+class HostError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+enum class SampleFormat { I16, U16, F32, Other };
+
+struct StreamConfig {
+  unsigned sampleRate = 0;
+  unsigned channels = 0;
+  SampleFormat format = SampleFormat::F32;
+  // The platform's name for the format, shown when the format is refused.
+  std::string formatName;
+};
+
+struct HostDevice {
+  unsigned id = 0;
+  std::optional<std::string> name;  // absent when the platform cannot tell it
+  bool hasInput = false;
+  bool hasOutput = false;
+};
+
+// Real-time side of a stream: called on the platform's audio thread with interleaved frames in
+// the stream's format. Implementations must neither lock nor allocate.
+class InputHandler {
+ public:
+  virtual ~InputHandler() = default;
+  virtual void onInput(const void* interleaved, std::size_t frames) = 0;
+};
+
+class OutputHandler {
+ public:
+  virtual ~OutputHandler() = default;
+  virtual void onOutput(void* interleaved, std::size_t frames) = 0;
+};
+
+// A built stream. Destroying it stops the callbacks before it returns.
+class Stream {
+ public:
+  virtual ~Stream() = default;
+  virtual void start() = 0;  // throws HostError
+};
+
+// The device layer the engine needs. Every call may throw HostError; the handler given to a
+// stream must outlive it.
+class AudioHost {
+ public:
+  virtual ~AudioHost() = default;
+  virtual std::vector<HostDevice> devices() = 0;
+  virtual std::optional<HostDevice> defaultInput() = 0;
+  virtual std::optional<HostDevice> defaultOutput() = 0;
+  virtual StreamConfig defaultInputConfig(const HostDevice& device) = 0;
+  virtual StreamConfig defaultOutputConfig(const HostDevice& device) = 0;
+  virtual std::unique_ptr<Stream> buildInputStream(const HostDevice& device, const StreamConfig& config,
+                                                   InputHandler& handler) = 0;
+  virtual std::unique_ptr<Stream> buildOutputStream(const HostDevice& device, const StreamConfig& config,
+                                                    OutputHandler& handler) = 0;
+};
+
+// One line on standard error for an error reported by a running stream; changes no state.
+void reportStreamError(bool input, std::string_view text);
+
+// The names of the devices that offer audio input, in the host's order; empty when the list
+// cannot be read.
+std::vector<std::string> inputDeviceNames(AudioHost& host);
+
+}  // namespace ludara::audio

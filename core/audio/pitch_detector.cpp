@@ -1,0 +1,182 @@
+#include "core/audio/pitch_detector.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "core/audio/small_median.h"
+
+namespace ludara::audio {
+namespace {
+
+// The difference function is the whole cost of a frame (about a million multiply-adds). Each
+// pass keeps 64 consecutive lags in eight 8-wide accumulators, so one broadcast of x[j] feeds
+// 64 lags, and the eight independent chains hide the latency of the adds. Every lag still sums
+// its terms in order j = 0, 1, …, so the results match a plain loop up to float rounding.
+constexpr std::size_t kLagsPerPass = 64;
+
+typedef float Lanes8 __attribute__((vector_size(32)));
+
+inline void load8(Lanes8& v, const float* p) { std::memcpy(&v, p, sizeof v); }
+
+void storeLags(const float* block, std::size_t first, std::size_t tauMax, float* d) {
+  const std::size_t count = std::min(kLagsPerPass, tauMax - first);
+  std::memcpy(d + first, block, count * sizeof(float));
+}
+
+void differencePortable(const float* x, std::size_t w, std::size_t tauMax, float* d) {
+  const std::size_t terms = w - tauMax;
+  for (std::size_t first = 0; first < tauMax; first += kLagsPerPass) {
+    Lanes8 acc[8] = {};
+    for (std::size_t j = 0; j < terms; ++j) {
+      const float xj = x[j];
+      const Lanes8 a = {xj, xj, xj, xj, xj, xj, xj, xj};
+      const float* lagged = x + j + first;
+      for (int k = 0; k < 8; ++k) {
+        Lanes8 lag;
+        load8(lag, lagged + 8 * k);
+        const Lanes8 diff = a - lag;
+        acc[k] += diff * diff;
+      }
+    }
+    float block[kLagsPerPass];
+    std::memcpy(block, acc, sizeof block);
+    storeLags(block, first, tauMax, d);
+  }
+}
+
+__attribute__((target("avx2,fma"))) void differenceAvx2(const float* x, std::size_t w, std::size_t tauMax,
+                                                         float* d) {
+  const std::size_t terms = w - tauMax;
+  for (std::size_t first = 0; first < tauMax; first += kLagsPerPass) {
+    __m256 acc0 = _mm256_setzero_ps(), acc1 = acc0, acc2 = acc0, acc3 = acc0;
+    __m256 acc4 = acc0, acc5 = acc0, acc6 = acc0, acc7 = acc0;
+    for (std::size_t j = 0; j < terms; ++j) {
+      const __m256 a = _mm256_broadcast_ss(x + j);
+      const float* lagged = x + j + first;
+      __m256 d0 = _mm256_sub_ps(a, _mm256_loadu_ps(lagged));
+      __m256 d1 = _mm256_sub_ps(a, _mm256_loadu_ps(lagged + 8));
+      __m256 d2 = _mm256_sub_ps(a, _mm256_loadu_ps(lagged + 16));
+      __m256 d3 = _mm256_sub_ps(a, _mm256_loadu_ps(lagged + 24));
+      __m256 d4 = _mm256_sub_ps(a, _mm256_loadu_ps(lagged + 32));
+      __m256 d5 = _mm256_sub_ps(a, _mm256_loadu_ps(lagged + 40));
+      __m256 d6 = _mm256_sub_ps(a, _mm256_loadu_ps(lagged + 48));
+      __m256 d7 = _mm256_sub_ps(a, _mm256_loadu_ps(lagged + 56));
+      acc0 = _mm256_fmadd_ps(d0, d0, acc0);
+      acc1 = _mm256_fmadd_ps(d1, d1, acc1);
+      acc2 = _mm256_fmadd_ps(d2, d2, acc2);
+      acc3 = _mm256_fmadd_ps(d3, d3, acc3);
+      acc4 = _mm256_fmadd_ps(d4, d4, acc4);
+      acc5 = _mm256_fmadd_ps(d5, d5, acc5);
+      acc6 = _mm256_fmadd_ps(d6, d6, acc6);
+      acc7 = _mm256_fmadd_ps(d7, d7, acc7);
+    }
+    float block[kLagsPerPass];
+    _mm256_storeu_ps(block, acc0);
+    _mm256_storeu_ps(block + 8, acc1);
+    _mm256_storeu_ps(block + 16, acc2);
+    _mm256_storeu_ps(block + 24, acc3);
+    _mm256_storeu_ps(block + 32, acc4);
+    _mm256_storeu_ps(block + 40, acc5);
+    _mm256_storeu_ps(block + 48, acc6);
+    _mm256_storeu_ps(block + 56, acc7);
+    storeLags(block, first, tauMax, d);
+  }
+}
+
+using DifferenceKernel = void (*)(const float*, std::size_t, std::size_t, float*);
+
+DifferenceKernel chooseKernel() {
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return differenceAvx2;
+  return differencePortable;
+}
+
+// Converts a non-negative float to an unsigned lag; negative (and NaN) values become 0.
+std::size_t toLag(float value) {
+  if (!(value > 0.0f)) return 0;
+  return static_cast<std::size_t>(value);
+}
+
+}  // namespace
+
+void differenceFunction(const float* x, std::size_t w, std::size_t tauMax, float* d) {
+  static const DifferenceKernel kernel = chooseKernel();
+  kernel(x, w, tauMax, d);
+}
+
+PitchRange clampPitchRange(float minHz, float maxHz) {
+  PitchRange range;
+  range.minHz = std::min(std::max(minHz, 30.0f), 4000.0f);
+  range.maxHz = std::min(std::max(maxHz, range.minHz + 20.0f), 5000.0f);
+  return range;
+}
+
+PitchDetector::PitchDetector(PitchRange range) : m_range(range) {}
+
+PitchResult PitchDetector::unvoiced() {
+  m_historyCount = 0;
+  return PitchResult{};
+}
+
+float PitchDetector::smooth(float f) {
+  if (m_historyCount == kHistoryLimit) {
+    std::copy(m_history.begin() + 1, m_history.end(), m_history.begin());
+    --m_historyCount;
+  }
+  m_history[m_historyCount++] = f;
+  return smallMedian(m_history, m_historyCount);
+}
+
+PitchResult PitchDetector::detect(std::span<const float> window, float rms, float sampleRate) {
+  if (rms < 0.004f) return unvoiced();
+
+  const std::size_t w = window.size();
+  const std::size_t tauMax = std::min(toLag(std::ceil(sampleRate / m_range.minHz)), w / 2);
+  const std::size_t tauMin = std::max(toLag(std::floor(sampleRate / m_range.maxHz)), std::size_t{2});
+  if (tauMax <= tauMin + 2) return unvoiced();
+
+  m_padded.resize(w + kDifferencePadding);
+  std::copy(window.begin(), window.end(), m_padded.begin());
+  std::fill(m_padded.begin() + static_cast<std::ptrdiff_t>(w), m_padded.end(), 0.0f);
+  m_difference.resize(tauMax);
+  differenceFunction(m_padded.data(), w, tauMax, m_difference.data());
+  m_difference[0] = 0.0f;
+
+  m_normalised.resize(tauMax);
+  const float* d = m_difference.data();
+  float* c = m_normalised.data();
+  c[0] = 1.0f;
+  float sum = 0.0f;
+  for (std::size_t tau = 1; tau < tauMax; ++tau) {
+    sum += d[tau];
+    c[tau] = sum > 0.0f ? static_cast<float>(tau) * d[tau] / sum : 1.0f;
+  }
+
+  std::size_t tau = tauMin;
+  while (tau <= tauMax - 2 && !(c[tau] < m_threshold)) ++tau;
+  if (tau <= tauMax - 2) {
+    while (tau + 1 < tauMax && c[tau + 1] < c[tau]) ++tau;
+  } else {
+    tau = tauMin;
+    for (std::size_t k = tauMin + 1; k <= tauMax - 2; ++k) {
+      if (c[k] < c[tau]) tau = k;
+    }
+  }
+
+  float refined = static_cast<float>(tau);
+  if (tau + 1 < tauMax) {
+    const float den = 2.0f * (2.0f * c[tau] - c[tau - 1] - c[tau + 1]);
+    if (std::fabs(den) >= 1.1920929e-7f) refined = static_cast<float>(tau) + (c[tau + 1] - c[tau - 1]) / den;
+  }
+
+  const float f = sampleRate / refined;
+  if (f < m_range.minHz || f > m_range.maxHz) return unvoiced();
+
+  const float conf = std::min(std::max(1.0f - c[tau], 0.0f), 1.0f);
+  return PitchResult{true, smooth(f), conf};
+}
+
+}  // namespace ludara::audio

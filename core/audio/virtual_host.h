@@ -1,0 +1,84 @@
+#pragma once
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "core/audio/audio_host.h"
+
+namespace ludara::audio {
+
+// A scripted device layer for tests and tools. Nothing runs on its own: the caller delivers
+// input and pulls output, so the engine can be driven sample by sample from one thread. It is
+// not thread-safe; use it from the thread that drives the engine.
+class VirtualHost : public AudioHost {
+ public:
+  struct Device {
+    std::optional<std::string> name;
+    std::optional<StreamConfig> input;   // absent: the device cannot capture
+    std::optional<StreamConfig> output;  // absent: the device cannot play
+  };
+  // The places where the platform can fail; a failure stays armed until cleared.
+  enum class Step { List, InputConfig, BuildInput, StartInput, OutputConfig, BuildOutput, StartOutput };
+
+  // The first device added with an input (an output) becomes the default input (output).
+  unsigned addDevice(Device device);
+  void setDefaultInput(std::optional<unsigned> id) { m_defaultInput = id; }
+  void setDefaultOutput(std::optional<unsigned> id) { m_defaultOutput = id; }
+  void failAt(Step step, std::string text) { m_failures[step] = std::move(text); }
+  void clearFailures() { m_failures.clear(); }
+
+  // The running input stream, if any: its device and configuration.
+  std::optional<unsigned> inputDevice() const;
+  std::optional<StreamConfig> inputConfig() const;
+  std::optional<StreamConfig> outputConfig() const;
+  bool outputOpen() const { return m_output != nullptr; }
+  int outputStreamsBuilt() const { return m_outputStreamsBuilt; }
+
+  // The handlers of the running streams (null when none), for driving a callback directly.
+  InputHandler* inputHandler() const;
+  OutputHandler* outputHandler() const;
+
+  // Hands interleaved frames in the input stream's own format to its callback. Ignored when no
+  // input stream is running.
+  void deliverRaw(const void* interleaved, std::size_t frames);
+  // Encodes mono samples into the input stream's format, first channel only (others silent).
+  void deliver(std::span<const float> samples);
+  // Runs the output callback for `frames` frames and returns the first channel as floats
+  // (empty when no output stream is running). rawOutput() keeps the last buffer as written.
+  std::vector<float> renderOutput(std::size_t frames);
+  const std::vector<unsigned char>& rawOutput() const { return m_rawOutput; }
+
+  std::vector<HostDevice> devices() override;
+  std::optional<HostDevice> defaultInput() override;
+  std::optional<HostDevice> defaultOutput() override;
+  StreamConfig defaultInputConfig(const HostDevice& device) override;
+  StreamConfig defaultOutputConfig(const HostDevice& device) override;
+  std::unique_ptr<Stream> buildInputStream(const HostDevice& device, const StreamConfig& config,
+                                           InputHandler& handler) override;
+  std::unique_ptr<Stream> buildOutputStream(const HostDevice& device, const StreamConfig& config,
+                                            OutputHandler& handler) override;
+
+ private:
+  class VirtualStream;
+  friend class VirtualStream;
+
+  void failIfArmed(Step step) const;
+  HostDevice describe(unsigned id) const;
+
+  std::vector<Device> m_devices;
+  std::optional<unsigned> m_defaultInput;
+  std::optional<unsigned> m_defaultOutput;
+  std::map<Step, std::string> m_failures;
+  VirtualStream* m_input = nullptr;
+  VirtualStream* m_output = nullptr;
+  int m_outputStreamsBuilt = 0;
+  std::vector<unsigned char> m_rawInput;
+  std::vector<unsigned char> m_rawOutput;
+};
+
+std::size_t bytesPerSample(SampleFormat format);
+
+}  // namespace ludara::audio
