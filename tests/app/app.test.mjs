@@ -1,0 +1,110 @@
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import http from 'node:http';
+import { after, before, describe, test } from 'node:test';
+import {
+  appBinary, freshHome, invoke, openSession, startApp, visibleWindows, waitFor,
+} from './harness.mjs';
+
+const isSplash = (w) => w.width === 880 && w.height === 480;
+const isMain = (w) => w.width >= 1200 && w.height >= 840;
+
+test('the splash shows first and hands over to the main window when the page is ready', async () => {
+  const started = Date.now();
+  const app = startApp(freshHome());
+  try {
+    const splash = await waitFor(() => visibleWindows().find(isSplash), 8000, 20);
+    assert.ok(splash, 'the splash window appears');
+    const splashAt = Date.now() - started;
+    assert.ok(!visibleWindows().some(isMain), 'the main window stays hidden behind the splash');
+
+    const main = await waitFor(() => {
+      const shown = visibleWindows();
+      return shown.some(isMain) && !shown.some(isSplash);
+    }, 15000, 20);
+    const readyAt = Date.now() - started;
+    assert.ok(main, 'the main window replaces the splash');
+    // The fallback would only fire at 10 s: an earlier swap means the page said it was ready.
+    assert.ok(readyAt < 9000, `hand-off after ${readyAt} ms came from the fallback, not from ready`);
+    console.log(`start-up: splash visible after ${splashAt} ms, main window after ${readyAt} ms`);
+  } finally {
+    app.kill();
+  }
+});
+
+test('without a display the application says so and exits', () => {
+  const env = { ...process.env };
+  delete env.DISPLAY;
+  delete env.WAYLAND_DISPLAY;
+  const run = spawnSync(appBinary, [], { env, encoding: 'utf8', timeout: 20000 });
+  assert.notEqual(run.status, 0);
+  assert.match(run.stderr, /no display/);
+});
+
+describe('inside the main window', () => {
+  let session;
+  let home;
+  before(async () => {
+    home = freshHome();
+    session = await openSession(home);
+  });
+  after(async () => {
+    await session?.close();
+  });
+
+  test('commands answer, and unknown or mistyped ones are refused', async () => {
+    const { driver } = session;
+    const cases = [
+      { command: 'ready', args: {}, expect: { ok: true, value: null } },
+      { command: 'ready', args: {}, expect: { ok: true, value: null } },
+      { command: 'no_such_command', args: {}, refused: /unknown command `no_such_command`/ },
+      { command: 'play_tone', args: { qIndex: 138, millis: 2.5 }, refused: /`millis`.*`play_tone`.*fractional/ },
+      { command: 'play_tone', args: { millis: 200 }, refused: /`qIndex`.*missing/ },
+      { command: 'set_reference_pitch', args: { hz: null }, refused: /`hz`/ },
+    ];
+    for (const c of cases) {
+      const result = await invoke(driver, c.command, c.args);
+      if (c.refused) {
+        assert.equal(result.ok, false, `${c.command} is refused`);
+        assert.match(result.error, c.refused);
+      } else {
+        assert.deepEqual(result, c.expect, c.command);
+      }
+    }
+    const devices = await invoke(driver, 'list_input_devices', {});
+    assert.equal(devices.ok, true);
+    assert.ok(Array.isArray(devices.value));
+  });
+
+  test('the page cannot reach another origin', async () => {
+    let hits = 0;
+    const server = http.createServer((req, res) => {
+      hits += 1;
+      res.setHeader('Access-Control-Allow-Origin', '*');
+      res.end('{}');
+    });
+    await new Promise((r) => server.listen(0, '127.0.0.1', r));
+    const url = `http://127.0.0.1:${server.address().port}/probe`;
+    try {
+      const result = await session.driver.executeAsyncScript(
+        `const done = arguments[arguments.length - 1];
+         fetch(arguments[0]).then(() => done('fetched'), (e) => done('refused: ' + e));`,
+        url,
+      );
+      assert.match(result, /^refused/);
+      assert.equal(hits, 0, 'no request left the page');
+      const policy = await session.driver.executeScript('return location.protocol + "//" + location.host');
+      assert.equal(policy, 'ludara://app');
+    } finally {
+      server.close();
+    }
+  });
+
+  test('local storage survives a restart', async () => {
+    await session.driver.executeScript('localStorage.setItem("ludara.e2e.v1", "محفوظ")');
+    await session.close();
+    session = await openSession(home);
+    const kept = await session.driver.executeScript('return localStorage.getItem("ludara.e2e.v1")');
+    assert.equal(kept, 'محفوظ');
+  });
+});

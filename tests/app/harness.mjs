@@ -1,0 +1,146 @@
+// Drives the real application under the X display set up by run.sh: either plainly (to watch its
+// windows with xdotool) or through WebKit's WebDriver (to work inside the main window's page).
+import { spawn, execFileSync } from 'node:child_process';
+import { mkdtempSync } from 'node:fs';
+import net from 'node:net';
+import os from 'node:os';
+import path from 'node:path';
+import { Builder } from 'selenium-webdriver';
+
+export const appBinary = process.env.LUDARA_BIN ?? path.resolve('build/ludara');
+const TITLE = 'لودارا';
+
+export function freshHome() {
+  return mkdtempSync(path.join(os.tmpdir(), 'ludara-e2e-'));
+}
+
+export function appEnv(home) {
+  return {
+    ...process.env,
+    HOME: home,
+    XDG_DATA_HOME: path.join(home, 'data'),
+    XDG_CACHE_HOME: path.join(home, 'cache'),
+    XDG_CONFIG_HOME: path.join(home, 'config'),
+    WEBKIT_DISABLE_COMPOSITING_MODE: '1',
+  };
+}
+
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+/** The application's windows that are mapped on screen now, as {id, width, height}. */
+export function visibleWindows() {
+  let out = '';
+  try {
+    out = execFileSync('xdotool', ['search', '--onlyvisible', '--name', TITLE, 'getwindowgeometry', '%@'], {
+      encoding: 'utf8',
+      stdio: ['ignore', 'pipe', 'ignore'],
+    });
+  } catch {
+    return []; // xdotool exits non-zero when nothing matches
+  }
+  const windows = [];
+  for (const block of out.split('Window ').slice(1)) {
+    const id = block.split('\n')[0].trim();
+    const m = /Geometry: (\d+)x(\d+)/.exec(block);
+    if (m) windows.push({ id, width: Number(m[1]), height: Number(m[2]) });
+  }
+  return windows;
+}
+
+/** Polls until `test` returns a truthy value or `ms` passes; returns the value or undefined. */
+export async function waitFor(test, ms, step = 50) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const value = await test();
+    if (value) return value;
+    if (Date.now() > end) return undefined;
+    await sleep(step);
+  }
+}
+
+/** Starts the application directly; the caller kills it. */
+export function startApp(home, args = []) {
+  const child = spawn(appBinary, args, { env: appEnv(home), stdio: ['ignore', 'ignore', 'pipe'] });
+  child.stderrText = '';
+  child.stderr.on('data', (d) => (child.stderrText += d));
+  return child;
+}
+
+async function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+    server.on('error', reject);
+  });
+}
+
+async function withTimeout(promise, ms, what) {
+  let timer;
+  const timeout = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new Error(`${what} took longer than ${ms} ms`)), ms);
+  });
+  try {
+    return await Promise.race([promise, timeout]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+/**
+ * Starts WebKitWebDriver and a session on the application; `home` holds its data folders so a
+ * second session on the same home sees what the first stored.
+ */
+export async function openSession(home) {
+  const port = await freePort();
+  const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], {
+    env: appEnv(home),
+    stdio: 'ignore',
+  });
+  const ready = await waitFor(
+    () => fetch(`http://127.0.0.1:${port}/status`).then((r) => r.ok).catch(() => false),
+    10000,
+    100,
+  );
+  if (!ready) {
+    driverProcess.kill();
+    throw new Error('WebKitWebDriver did not start');
+  }
+  const capabilities = {
+    browserName: 'Ludara',
+    'webkitgtk:browserOptions': { binary: appBinary, args: ['--automation'] },
+  };
+  let driver;
+  try {
+    driver = await withTimeout(
+      new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(capabilities).build(),
+      30000,
+      'creating the WebDriver session',
+    );
+  } catch (err) {
+    driverProcess.kill();
+    throw err;
+  }
+  await waitFor(() => driver.executeScript('return document.visibilityState === "visible"'), 15000, 100);
+  return {
+    driver,
+    async close() {
+      await withTimeout(driver.quit(), 15000, 'closing the session').catch(() => undefined);
+      driverProcess.kill();
+    },
+  };
+}
+
+/** Invokes a Core command from inside the page: {ok, value} or {ok: false, error}. */
+export async function invoke(driver, command, args) {
+  return driver.executeAsyncScript(
+    `const done = arguments[arguments.length - 1];
+     window.webkit.messageHandlers.ludara.postMessage({ command: arguments[0], args: arguments[1] })
+       .then((value) => done({ ok: true, value }),
+             (err) => done({ ok: false, error: String((err && err.message) || err) }));`,
+    command,
+    args,
+  );
+}
