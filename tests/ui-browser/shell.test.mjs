@@ -230,3 +230,40 @@ test('the development usage log reaches the dev server\'s folder', async () => {
     await rm(folder, { recursive: true, force: true });
   }
 });
+
+test('a saved backup opens again through a file input and its melodies are imported', async () => {
+  const { page } = await openShell();
+  await page.evaluate(async () => {
+    const { progressStore } = await import('/practice/progressStore.ts');
+    progressStore.addMelody({ nameAr: 'لحن', bpm: 72, notes: [{ q: 120, beats: 1, rest: false, seconds: 0.8, edited: false, cents: 0, conf: 0.9 }] });
+  });
+  await nav(page, 'settings').click();
+  const [download] = await Promise.all([
+    page.waitForEvent('download'),
+    page.getByRole('button', { name: 'احفظ نسخة من تقدّمي' }).click(),
+  ]);
+  const backupPath = await download.path();
+  // The picker needs the student's gesture, as it will from the composing screen.
+  await page.evaluate(() => {
+    const button = document.createElement('button');
+    button.id = 'open-backup';
+    button.textContent = 'open';
+    button.onclick = async () => {
+      const [{ openTextFile }, { progressStore }] = await Promise.all([
+        import('/practice/shell/fileTransfer.ts'), import('/practice/progressStore.ts')]);
+      const text = await openTextFile();
+      window.__imported = text === undefined ? 'cancelled' : progressStore.importMelodies(text);
+    };
+    document.body.append(button);
+  });
+  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), page.click('#open-backup')]);
+  await chooser.setFiles(backupPath);
+  await page.waitForFunction(() => window.__imported !== undefined);
+  assert.deepEqual(await page.evaluate(() => window.__imported), { added: 1 });
+  const names = await page.evaluate(async () => {
+    const { progressStore } = await import('/practice/progressStore.ts');
+    return progressStore.readStore().melodies.map((m) => m.nameAr);
+  });
+  assert.deepEqual(names, ['لحن', 'لحن']);
+  await page.close();
+});

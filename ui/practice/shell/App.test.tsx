@@ -1,0 +1,51 @@
+// @vitest-environment jsdom
+// The frame keeps the Core in step with the settings: all three at start, then only what changed.
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { act, cleanup, render, screen } from '@testing-library/react';
+import { App } from './App';
+import { progressStore } from '../progressStore';
+
+const posted: Array<{ command: string; args: Record<string, unknown> }> = [];
+
+beforeEach(() => {
+  posted.length = 0;
+  progressStore.resetStore();
+  window.webkit = {
+    messageHandlers: {
+      ludara: {
+        postMessage: async (message: unknown) => {
+          posted.push(message as { command: string; args: Record<string, unknown> });
+          return null;
+        },
+      },
+    },
+  };
+});
+
+afterEach(() => {
+  cleanup();
+  delete window.webkit;
+});
+
+describe('App', () => {
+  it('sends the settings to the Core at start and on every change', () => {
+    render(<App />);
+    expect(screen.getByRole('heading', { level: 1 }).textContent).toBe('رحلة التعلّم');
+    expect(posted).toEqual([
+      { command: 'set_reference_pitch', args: { hz: 440 } },
+      { command: 'set_instrument', args: { minHz: 55, maxHz: 1200, onsetFloor: 40, onsetSensitivity: 1.6 } },
+      { command: 'set_latency', args: { millis: 0 } },
+    ]);
+    posted.length = 0;
+    act(() => progressStore.updateSettings({ instrumentId: 'violin' }));
+    act(() => progressStore.updateSettings({ refA4: 443, digits: 'western' }));
+    act(() => progressStore.updateSettings({ latencyMs: 18 }));
+    act(() => progressStore.updateSettings({ reducedMotion: true }));
+    expect(posted).toEqual([
+      { command: 'set_instrument', args: { minHz: 170, maxHz: 3200, onsetFloor: 46, onsetSensitivity: 1.6 } },
+      { command: 'set_reference_pitch', args: { hz: 443 } },
+      { command: 'set_latency', args: { millis: 18 } },
+    ]);
+    expect(document.documentElement.classList.contains('reduced-motion')).toBe(true);
+  });
+});
