@@ -107,7 +107,8 @@ function svgElement(name: string, attributes: Record<string, string | number>, t
 
 function label(x: number, y: number, text: string, size: number, fill: string, bold = false): SVGElement {
   return svgElement('text', {
-    x, y, fill, 'font-size': `${size}px`, 'font-family': arabicFontFamily, 'text-anchor': 'middle',
+    // Right to left, so that "٣/٤ تون" keeps its number before the word.
+    x, y, fill, 'font-size': `${size}px`, 'font-family': arabicFontFamily, 'text-anchor': 'middle', direction: 'rtl',
     ...(bold ? { 'font-weight': 'bold' } : {}),
   }, text);
 }
