@@ -1,0 +1,98 @@
+#pragma once
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <mutex>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "core/audio/audio_engine.h"
+#include "core/audio/virtual_host.h"
+#include "core/bridge/json.h"
+
+namespace ludara::audio::testing {
+
+struct Event {
+  std::string name;
+  Json payload;
+  std::string text;
+};
+
+// Keeps every event; safe to fill from the audio thread while a test reads.
+class RecordingSink : public EventSink {
+ public:
+  void emit(std::string_view name, std::string payloadJson) override {
+    const std::lock_guard lock(m_mutex);
+    m_events.push_back(Event{std::string(name), Json::parse(payloadJson), std::move(payloadJson)});
+  }
+  std::vector<Event> take() {
+    const std::lock_guard lock(m_mutex);
+    return std::exchange(m_events, {});
+  }
+  std::vector<Event> take(std::string_view name) {
+    std::vector<Event> kept;
+    for (Event& e : take()) {
+      if (e.name == name) kept.push_back(std::move(e));
+    }
+    return kept;
+  }
+
+ private:
+  std::mutex m_mutex;
+  std::vector<Event> m_events;
+};
+
+// A clock that moves only when the test says so.
+struct ManualClock {
+  SteadyTime now{};
+  void advance(double seconds) {
+    now += std::chrono::duration_cast<SteadyTime::duration>(std::chrono::duration<double>(seconds));
+  }
+  Clock clock() {
+    return [this] { return now; };
+  }
+};
+
+inline StreamConfig config(unsigned rate, unsigned channels, SampleFormat format, std::string name = "f32") {
+  return StreamConfig{rate, channels, format, std::move(name)};
+}
+
+inline VirtualHost::Device microphone(std::string name, unsigned rate = 48000,
+                                      SampleFormat format = SampleFormat::F32, unsigned channels = 1) {
+  return VirtualHost::Device{std::move(name), config(rate, channels, format), std::nullopt};
+}
+
+inline VirtualHost::Device speaker(std::string name, unsigned rate = 48000, SampleFormat format = SampleFormat::F32,
+                                   unsigned channels = 2) {
+  return VirtualHost::Device{std::move(name), std::nullopt, config(rate, channels, format)};
+}
+
+inline std::vector<float> sine(double hz, double amplitude, std::size_t n, double sr = 48000.0,
+                               std::size_t start = 0) {
+  std::vector<float> out(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    out[i] = static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(start + i) / sr));
+  }
+  return out;
+}
+
+// An engine on a virtual host with a manual clock, driven from the test thread.
+struct Rig {
+  std::shared_ptr<VirtualHost> host = std::make_shared<VirtualHost>();
+  std::shared_ptr<RecordingSink> sink = std::make_shared<RecordingSink>();
+  ManualClock time;
+  std::unique_ptr<AudioEngine> engine;
+
+  void start() { engine = std::make_unique<AudioEngine>(host, sink, time.clock()); }
+  // Delivers samples in hops of 512 and lets the engine analyse after each.
+  void feed(const std::vector<float>& samples) {
+    for (std::size_t at = 0; at < samples.size(); at += 512) {
+      const std::size_t n = std::min<std::size_t>(512, samples.size() - at);
+      host->deliver(std::span<const float>(samples.data() + at, n));
+      engine->work();
+    }
+  }
+};
+
+}  // namespace ludara::audio::testing
