@@ -144,5 +144,11 @@ test('screenshot of the rast staff', async () => {
   const dir = join(repoRoot, 'test-artifacts');
   await mkdir(dir, { recursive: true });
   await page.evaluate(() => window.staffFixtures.setActive(1));
-  await page.screenshot({ path: join(dir, 'staff-rast.png'), fullPage: true });
+  const clip = await page.evaluate(() => {
+    const boxes = ['rast-half', 'rast-full', 'verdicts'].map((name) => document.querySelector(`[data-fixture="${name}"] .staff-panel`).getBoundingClientRect());
+    const left = Math.min(...boxes.map((b) => b.left));
+    const top = Math.min(...boxes.map((b) => b.top));
+    return { x: left, y: top, width: Math.max(...boxes.map((b) => b.right)) - left, height: Math.max(...boxes.map((b) => b.bottom)) - top };
+  });
+  await page.screenshot({ path: join(dir, 'staff-rast.png'), clip });
 });
