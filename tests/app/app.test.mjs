@@ -13,7 +13,7 @@ test('the splash shows first and hands over to the main window when the page is 
   const started = Date.now();
   const app = startApp(freshHome());
   try {
-    const splash = await waitFor(() => visibleWindows().find(isSplash), 8000, 20);
+    const splash = await waitFor(() => visibleWindows().find(isSplash), 8000, 100);
     assert.ok(splash, 'the splash window appears');
     const splashAt = Date.now() - started;
     assert.ok(!visibleWindows().some(isMain), 'the main window stays hidden behind the splash');
@@ -21,7 +21,7 @@ test('the splash shows first and hands over to the main window when the page is 
     const main = await waitFor(() => {
       const shown = visibleWindows();
       return shown.some(isMain) && !shown.some(isSplash);
-    }, 15000, 20);
+    }, 15000, 100);
     const readyAt = Date.now() - started;
     assert.ok(main, 'the main window replaces the splash');
     // The fallback would only fire at 10 s: an earlier swap means the page said it was ready.
@@ -74,6 +74,38 @@ describe('inside the main window', () => {
     const devices = await invoke(driver, 'list_input_devices', {});
     assert.equal(devices.ok, true);
     assert.ok(Array.isArray(devices.value));
+  });
+
+  test('events reach the page in the order they were emitted', async () => {
+    const { driver } = session;
+    await driver.executeScript(`
+      window.__seen = [];
+      const previous = window.__ludaraDeliver;
+      window.__ludaraDeliver = (batch) => {
+        for (const [name, payload] of batch) window.__seen.push([name, JSON.stringify(payload)]);
+        if (previous) previous(batch);
+      };`);
+    const seenOf = async (event) => (await driver.executeScript('return window.__seen'))
+      .filter(([name]) => name === event).map(([, p]) => p);
+    const run = async (command, args = {}) =>
+      assert.deepEqual(await invoke(driver, command, args), { ok: true, value: null }, command);
+    await run('stop_listening');
+    await run('start_metronome', { bpm: 300, beatsPerBar: 0, countInBars: 0 });
+    const ticks = await waitFor(async () => (await seenOf('audio://metronome-tick')).length > 0, 5000);
+    assert.ok(ticks, 'the metronome ticks while it runs');
+    await run('stop_metronome');
+    const statuses = await waitFor(async () => {
+      const only = await seenOf('audio://status');
+      return only.length >= 3 ? only : undefined;
+    }, 5000);
+    assert.ok(statuses, 'three status events arrive');
+    // Compared as text: the payload's key order is part of what the page is promised.
+    assert.match(statuses[0], /^\{"listening":false,"metronome":false,"sampleRate":0,"deviceName":null,"messageAr":null\}$/);
+    assert.deepEqual(statuses.map((text) => JSON.parse(text)).map((s) => [s.listening, s.metronome, s.messageAr]), [
+      [false, false, null],
+      [false, true, null],
+      [false, false, null],
+    ]);
   });
 
   test('the page cannot reach another origin', async () => {

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# End-to-end tests of the real application: a virtual X display, a private D-Bus session, and
+# End-to-end tests of the real application: a virtual X display, a private D-Bus session, a
+# private PulseAudio server whose null sink loops back to the microphone, and
 # node's test runner over tests/app (WebKitWebDriver drives the web view).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 export LUDARA_BIN=${LUDARA_BIN:-$root/build/ludara}
 export NO_AT_BRIDGE=1
 cd "$root"
-exec xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- node --test --test-concurrency=1 tests/app/
+exec xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- \
+  tests/support/with_pulseaudio.sh node --test --test-concurrency=1 tests/app/
