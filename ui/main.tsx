@@ -1,7 +1,6 @@
 import { StrictMode, useEffect } from 'react';
 import { createRoot } from 'react-dom/client';
-import '@fontsource/noto-naskh-arabic/400.css';
-import '@fontsource/noto-naskh-arabic/700.css';
+import './model/font';
 import './practice/shell/shell.css';
 import { announceReady } from './practice/bridge';
 import { afterFirstFrame } from './practice/firstFrame';
