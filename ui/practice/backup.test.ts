@@ -60,7 +60,8 @@ describe('importMelodies', () => {
     expect(store.importMelodies(text)).toEqual({ added: 2 });
     expect(store.importMelodies(text)).toEqual({ added: 2 });
     const stamp = at.getTime().toString(36);
-    expect(store.readStore().melodies.map((m) => m.id)).toEqual([`m${stamp}i0`, `m${stamp}i1`, `m${stamp}i0`, `m${stamp}i1`]);
+    const next = (at.getTime() + 1).toString(36);
+    expect(store.readStore().melodies.map((m) => m.id)).toEqual([`m${stamp}i0`, `m${stamp}i1`, `m${next}i0`, `m${next}i1`]);
     expect(store.readStore().melodies[1]).toEqual({ ...melody, nameAr: 'ب', id: `m${stamp}i1`, createdAt: at.toISOString() });
     expect(store.settings().refA4).toBe(440);
   });

@@ -20,6 +20,19 @@ export interface ImportOutcome {
   failure?: ImportFailure;
 }
 
+/**
+ * The base-36 time that names new melodies: now, or the next free millisecond when a melody
+ * saved or imported in the same millisecond already holds it, so ids never repeat.
+ */
+export function melodyStamp(now: Date, takenIds: readonly string[]): string {
+  // Base 36 has its own "i", so a stamp is checked against the ids rather than parsed out of them.
+  const holds = (stamp: string) => takenIds.some((id) =>
+    id === `m${stamp}` || (id.startsWith(`m${stamp}i`) && /^\d+$/.test(id.slice(stamp.length + 2))));
+  let time = now.getTime();
+  while (holds(time.toString(36))) time += 1;
+  return time.toString(36);
+}
+
 export function backupFileName(now: Date): string {
   return `ludara-${utcDate(now)}.json`;
 }
@@ -69,7 +82,7 @@ function importedMelody(value: unknown): Omit<Melody, 'id' | 'createdAt'> | unde
   return melody;
 }
 
-export function importedMelodies(text: string, now: Date): { melodies: Melody[] } | { failure: ImportFailure } {
+export function importedMelodies(text: string, now: Date, takenIds: readonly string[] = []): { melodies: Melody[] } | { failure: ImportFailure } {
   if (text.length > MAX_BACKUP_CHARS) return { failure: 'unreadable' };
   let parsed: unknown;
   try {
@@ -81,7 +94,7 @@ export function importedMelodies(text: string, now: Date): { melodies: Melody[] 
   if (!isFiniteNumber(parsed.version) || parsed.version > BACKUP_VERSION) return { failure: 'tooNew' };
   const listed = isRecord(parsed.store) ? parsed.store.melodies : undefined;
   if (!Array.isArray(listed) || listed.length === 0) return { failure: 'empty' };
-  const stamp = now.getTime().toString(36);
+  const stamp = melodyStamp(now, takenIds);
   const createdAt = now.toISOString();
   const melodies = listed
     .slice(0, MAX_MELODIES)

@@ -31,6 +31,11 @@ describe('parseStore', () => {
     expect(store.lessons.l1.status).toBe('done');
   });
 
+  it('leaves out damaged list entries', () => {
+    const store = parseStore('{"attempts":[null,1,{"id":1}],"melodies":"x","sessions":[["2026-01-01",5]]}');
+    expect([store.attempts, store.melodies, store.sessions]).toEqual([[{ id: 1 }], [], []]);
+  });
+
   it('drops stored settings of the wrong type and unknown keys', () => {
     const store = parseStore('{"settings":{"refA4":"loud","digits":"roman","inputDevice":"Mic","voiceRange":{"low":1},"__proto__":{"x":1},"extra":3},"attempts":{}}');
     expect(store.settings).toEqual({ ...defaultSettings(), inputDevice: 'Mic' });
@@ -99,6 +104,9 @@ describe('createProgressStore', () => {
     const id = store.addMelody({ nameAr: 'لحن', bpm: 80, notes: [] });
     expect(id).toBe('m' + at.getTime().toString(36));
     expect(store.melodyById(id)).toMatchObject({ createdAt: at.toISOString(), nameAr: 'لحن' });
+    const sameMillisecond = store.addMelody({ nameAr: 'ثانٍ', bpm: 80, notes: [] });
+    expect(sameMillisecond).toBe('m' + (at.getTime() + 1).toString(36));
+    store.deleteMelody(sameMillisecond);
     expect(store.updateMelody('nope', { bpm: 1 })).toBe(false);
     expect(store.updateMelody(id, { bpm: 90 })).toBe(true);
     expect(store.melodyById(id)).toMatchObject({ bpm: 90, editedAt: at.toISOString(), id });

@@ -2,7 +2,7 @@
 // page's key-value store, read once and rewritten on every change.
 import { isDueAt, nextReview, type ReviewAnswer, type ReviewRecord } from './review';
 import { streakDays, totalPracticeSeconds, withPracticeTime, type PracticeSession } from './practiceLog';
-import { backupText, importedMelodies, type ImportOutcome } from './backup';
+import { backupText, importedMelodies, melodyStamp, type ImportOutcome } from './backup';
 import { isRecord } from './jsonShape';
 import { instrumentById } from '../model/instruments';
 
@@ -141,6 +141,11 @@ export function mergeSettings(base: Settings, stored: unknown): Settings {
   return merged as unknown as Settings;
 }
 
+// A damaged entry would break every screen that walks the list; it is left out instead.
+function recordsIn(value: unknown): Array<Record<string, unknown>> {
+  return Array.isArray(value) ? value.filter(isRecord) : [];
+}
+
 /** Stored top-level fields replace the defaults; stored settings are laid over the default settings. */
 export function parseStore(text: string | null): ProgressStore {
   const store = defaultStore();
@@ -154,11 +159,11 @@ export function parseStore(text: string | null): ProgressStore {
   if (!isRecord(stored)) return store;
   return {
     lessons: isRecord(stored.lessons) ? (stored.lessons as ProgressStore['lessons']) : store.lessons,
-    attempts: Array.isArray(stored.attempts) ? (stored.attempts as Attempt[]) : store.attempts,
-    melodies: Array.isArray(stored.melodies) ? (stored.melodies as Melody[]) : store.melodies,
+    attempts: recordsIn(stored.attempts) as unknown as Attempt[],
+    melodies: recordsIn(stored.melodies) as unknown as Melody[],
     srs: isRecord(stored.srs) ? (stored.srs as ProgressStore['srs']) : store.srs,
     settings: mergeSettings(store.settings, stored.settings),
-    sessions: Array.isArray(stored.sessions) ? (stored.sessions as PracticeSession[]) : store.sessions,
+    sessions: recordsIn(stored.sessions) as unknown as PracticeSession[],
   };
 }
 
@@ -257,7 +262,7 @@ export function createProgressStore(storage: KeyValueStorage | undefined, clock:
 
   function addMelody(melody: Omit<Melody, 'id' | 'createdAt'> & Partial<Pick<Melody, 'createdAt'>>): string {
     const now = clock();
-    const id = 'm' + now.getTime().toString(36);
+    const id = 'm' + melodyStamp(now, readStore().melodies.map((m) => m.id));
     change({ melodies: [...readStore().melodies, { createdAt: now.toISOString(), ...melody, id }] });
     return id;
   }
@@ -293,7 +298,7 @@ export function createProgressStore(storage: KeyValueStorage | undefined, clock:
   const exportBackup = (): string => backupText(readStore(), clock());
 
   function importMelodies(text: string): ImportOutcome {
-    const outcome = importedMelodies(text, clock());
+    const outcome = importedMelodies(text, clock(), readStore().melodies.map((m) => m.id));
     if ('failure' in outcome) return { added: 0, failure: outcome.failure };
     change({ melodies: [...readStore().melodies, ...outcome.melodies] });
     return { added: outcome.melodies.length };
