@@ -114,15 +114,58 @@ const usage = {
 // Filled by the screens that own them; the few keys the settings screen already shows are here.
 const exercise = {
   metronome: 'البندول',
+  start: 'ابدأ',
+  stop: 'إيقاف',
+  retry: 'أعد المحاولة',
+  listening: 'أستمع إليك…',
+  countIn: 'عدّة الدخول',
+  micOff: 'شغّل الميكروفون لتبدأ',
+  score: 'النتيجة',
+  showFingering: 'أظهر أماكن الأصابع',
+  nextAt: 'التالية: {name} — {where}',
 };
 const tuner = {
   referencePitch: 'نغمة المرجع',
 };
-const feedback = {};
-const result = {};
-const grade = {};
-const live = {};
-const attempt = {};
+const feedback = {
+  perfect: 'أحسنت — {name} مضبوطة تماماً',
+  slightlyOff: '{name} قريبة جداً — فرق {cents} سنت فقط',
+  wrongNote: 'عزفت {playedName} بدل {name} في النغمة {ordinal}',
+  wrongQuarter: 'عزفت {playedName} بدل {name} — الفرق ربع تون، وهو نغمة أخرى تماماً في الموسيقى العربية',
+  missed: 'لم أسمع النغمة {ordinal} ({name})',
+  extra: 'نغمة زائدة بعد {name} — لا بأس، تابع',
+  rushed: 'استعجلت على الضربة — كنت متقدّماً {ms} جزءاً من الثانية',
+  dragged: 'تأخّرت عن الضربة {ms} جزءاً من الثانية — خلّيك مع البندول',
+};
+const result = {
+  perfect: 'ممتاز! {title} بلا خطأ واحد ✅',
+  pass: 'أحسنت — اجتزت {title} بنتيجة {score}٪',
+  fail: 'قريب! نتيجتك {score}٪ — راجع النغمات المعلّمة وأعد المحاولة',
+  silence: 'لم أسمع عزفاً — تأكّد من الميكروفون ثم أعد المحاولة',
+  weakest: 'أكثر نغمة تحتاج مراجعة: {name}',
+};
+// Each grade's key is the grade itself, so a verdict's grade reads its own text.
+const grade = {
+  'ممتاز': 'ممتاز',
+  'جيد': 'جيد',
+  'راجع': 'راجع',
+};
+const live = {
+  done: 'انتهى — أحسنت',
+  waitingFor: 'التالية: {name}',
+  onTarget: 'مضبوطة',
+  raise: 'ارفع قليلاً — {cents} سنت',
+  lower: 'أنزل قليلاً — {cents} سنت',
+  wrongNote: 'أنت على {heard} — المطلوب {name}',
+  wrongQuarter: 'أنت على {heard} — المطلوب {name}، والفرق بينهما ربع تون',
+  hearIt: 'أسمعني إياها',
+};
+const attempt = {
+  bestOf: 'نتيجتك من المحاولة {chosen} من {total} — أفضل ما عزفت',
+  freePlay: 'سمعتُ عزفاً، لكن لم أتبيّن فيه هذا التمرين — فلم أحتسب نتيجة. تمرّن كما تشاء؛ حين تعزف التمرين سأعرفه.',
+  countItAnyway: 'بل كانت محاولة — احسبها',
+  heardNothing: 'لم أسمع شيئاً في هذه المحاولة، فلم أحتسب لها نتيجة. تأكّد من الميكروفون ثم ابدأ من جديد.',
+};
 const freeplay = {};
 const progress = {};
 const compose = {};
