@@ -123,9 +123,28 @@ const exercise = {
   score: 'النتيجة',
   showFingering: 'أظهر أماكن الأصابع',
   nextAt: 'التالية: {name} — {where}',
+  reveal: 'اكشف',
+  hearCard: 'أسمعني هذه النغمة',
+  again: 'أعده عليّ',
+  good: 'أعرفها',
+  easy: 'سهلة',
+  tapPrompt: 'أين تُعزف هذه النغمة؟',
+  correct: 'صحيح',
+  incorrect: 'غير صحيح',
+  checkAnswer: 'تحقّق',
+  clear: 'امسح',
+  writePrompt: 'اكتب السلم على المدرج',
 };
 const tuner = {
+  title: 'الدوزان',
+  prompt: 'اعزف وتراً مفتوحاً',
+  waiting: 'بانتظار الصوت…',
+  inTune: 'مضبوط',
+  tooLow: 'منخفض — شدّ الوتر',
+  tooHigh: 'مرتفع — أرخِ الوتر',
   referencePitch: 'نغمة المرجع',
+  preset: 'الدوزان',
+  playReference: 'أسمعني النغمة',
 };
 const feedback = {
   perfect: 'أحسنت — {name} مضبوطة تماماً',
@@ -166,8 +185,22 @@ const attempt = {
   countItAnyway: 'بل كانت محاولة — احسبها',
   heardNothing: 'لم أسمع شيئاً في هذه المحاولة، فلم أحتسب لها نتيجة. تأكّد من الميكروفون ثم ابدأ من جديد.',
 };
-const freeplay = {};
-const progress = {};
+const freeplay = {
+  title: 'عزف حر',
+  prompt: 'اعزف ما شئت — سأخبرك بما تعزفه',
+  silence: 'لا أسمع شيئاً بعد',
+  register: 'المنطقة',
+};
+const progress = {
+  title: 'تقدّمي',
+  streak: 'أيام متتالية',
+  lessonsDone: 'دروس مكتملة',
+  attempts: 'المحاولات',
+  practiceTime: 'زمن التمرين',
+  noAttempts: 'لا محاولات بعد — ابدأ بأول تمرين',
+  minutes: 'دقيقة',
+  notYet: 'لم تبدأ',
+};
 const compose = {};
 const vision = {};
 
