@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { usageWrites } from './usage_plugin';
+import { isLoopback, usageWrites } from './usage_plugin';
 
 const id = 'abcdefghijklmnopqrstuvwx';
 const jpeg = Buffer.from([0xff, 0xd8, 0xff, 0xe0, 1, 2]).toString('base64');
@@ -31,5 +31,14 @@ describe('usageWrites', () => {
     expect(frame.ok && frame.writes.map((w) => [w.file, w.append])).toEqual([['frames/000012.jpg', false], ['frames.jsonl', true]]);
     expect(frame.ok && Buffer.isBuffer(frame.writes[0].data) && frame.writes[0].data.length).toBe(6);
     expect(frame.ok && frame.writes[1].data).toBe('{"t":3,"w":2,"h":1,"file":"frames/000012.jpg"}\n');
+  });
+});
+
+describe('isLoopback', () => {
+  it.each([
+    ['127.0.0.1', true], ['::1', true], ['::ffff:127.0.0.1', true],
+    ['192.168.1.4', false], ['::ffff:10.0.0.2', false], [undefined, false], ['1127.0.0.1', false],
+  ])('%s', (address, expected) => {
+    expect(isLoopback(address)).toBe(expected);
   });
 });

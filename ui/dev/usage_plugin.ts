@@ -8,6 +8,8 @@ import type { Plugin } from 'vite';
 
 export const MAX_POST_BYTES = 2 * 1024 * 1024;
 const MAX_LOG_BYTES = 200 * 1024 * 1024;
+// Across all logs of one server run, so a flood of fresh identifiers cannot fill the disk either.
+const MAX_RUN_BYTES = 2 * 1024 * 1024 * 1024;
 const LOG_ID = /^[0-9a-z]{24}$/;
 const BASE64 = /^[A-Za-z0-9+/]+={0,2}$/;
 
@@ -85,6 +87,10 @@ function readBody(req: IncomingMessage, limit: number): Promise<string | undefin
   });
 }
 
+export function isLoopback(address: string | undefined): boolean {
+  return address === '::1' || /^(::ffff:)?127\./.test(address ?? '');
+}
+
 function answer(res: ServerResponse, status: number, text = ''): void {
   res.statusCode = status;
   res.setHeader('content-type', 'text/plain; charset=utf-8');
@@ -95,7 +101,11 @@ export function usagePlugin(folder: string): Plugin {
   const sequences = new Map<string, number>();
   const written = new Map<string, number>();
 
+  let runBytes = 0;
+
   async function handle(req: IncomingMessage, res: ServerResponse): Promise<void> {
+    // The log is this machine's diary; a dev server opened to the network still writes only for it.
+    if (!isLoopback(req.socket.remoteAddress)) return answer(res, 403);
     if (req.method !== 'POST') return answer(res, 405);
     if (!(req.headers['content-type'] ?? '').startsWith('application/json')) return answer(res, 415);
     const text = await readBody(req, MAX_POST_BYTES);
@@ -107,8 +117,9 @@ export function usagePlugin(folder: string): Plugin {
     sequences.set(verdict.id, sequence);
     const bytes = verdict.writes.reduce((sum, w) => sum + w.data.length, 0);
     const total = (written.get(verdict.id) ?? 0) + bytes;
-    if (total > MAX_LOG_BYTES) return answer(res, 507, 'log is full');
+    if (total > MAX_LOG_BYTES || runBytes + bytes > MAX_RUN_BYTES) return answer(res, 507, 'log is full');
     written.set(verdict.id, total);
+    runBytes += bytes;
     const logFolder = join(folder, verdict.id);
     await mkdir(join(logFolder, 'frames'), { recursive: true });
     for (const write of verdict.writes) {
