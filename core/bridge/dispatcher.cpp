@@ -30,27 +30,16 @@ void Dispatcher::dispatch(const std::string& name, const Json& args, Respond res
   }
   const Args reader(name, object);
   const Entry& entry = it->second;
-  if (entry.now) {
-    Json value;
-    try {
-      value = entry.now(reader);
-    } catch (const ArgError& e) {
-      respond({false, nullptr, e.what()});
+  try {
+    if (entry.now) {
+      respond({true, entry.now(reader), {}});
       return;
     }
-    respond({true, std::move(value), {}});
-    return;
-  }
-  Task task;
-  try {
-    task = entry.later(reader);
+    Task task = entry.later(reader);
+    m_pool.post([task = std::move(task), respond = std::move(respond)] { respond({true, task(), {}}); });
   } catch (const ArgError& e) {
     respond({false, nullptr, e.what()});
-    return;
   }
-  m_pool.post([task = std::move(task), respond = std::move(respond)] {
-    respond({true, task(), {}});
-  });
 }
 
 }  // namespace ludara
