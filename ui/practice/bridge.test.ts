@@ -1,15 +1,10 @@
-import { afterEach, describe, expect, it, vi } from 'vitest';
+import { afterEach, describe, expect, it } from 'vitest';
 import * as bridge from './bridge';
+import { installFakeCore, removeFakeCore } from './testing/fakeCore';
 
 const oud = { audio: { minF0Hz: 55, maxF0Hz: 1200, onsetFloor: 40, onsetSensitivity: 1.6 } };
 
-function installCore(answer: (message: { command: string; args: Record<string, unknown> }) => unknown) {
-  const postMessage = vi.fn(async (message: { command: string; args: Record<string, unknown> }) => answer(message));
-  vi.stubGlobal('window', { webkit: { messageHandlers: { ludara: { postMessage } } } });
-  return postMessage;
-}
-
-afterEach(() => vi.unstubAllGlobals());
+afterEach(removeFakeCore);
 
 describe('bridge without the Core', () => {
   it('answers in the Core\'s place', async () => {
@@ -46,13 +41,13 @@ describe('bridge with the Core', () => {
     ['measureLatency', () => bridge.measureLatency(), 'measure_latency', {}],
     ['announceReady', () => bridge.announceReady(), 'ready', {}],
   ])('%s invokes its command', async (_name, call, command, args) => {
-    const post = installCore(() => null);
+    const posted = installFakeCore();
     await call();
-    expect(post).toHaveBeenCalledWith({ command, args });
+    expect(posted).toEqual([{ command, args }]);
   });
 
   it('passes Core failures on, except for the ready hand-off', async () => {
-    installCore(({ command }) => {
+    installFakeCore(({ command }) => {
       throw new Error(`refused ${command}`);
     });
     await expect(bridge.setLatency(10)).rejects.toThrow('refused set_latency');

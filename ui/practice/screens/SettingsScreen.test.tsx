@@ -4,28 +4,18 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { SettingsScreen } from './SettingsScreen';
 import { progressStore } from '../progressStore';
+import { installFakeCore, removeFakeCore, type PostedCommand } from '../testing/fakeCore';
 
-const posted: Array<{ command: string; args: Record<string, unknown> }> = [];
+let posted: PostedCommand[] = [];
 
 beforeEach(() => {
-  posted.length = 0;
   progressStore.resetStore();
-  window.webkit = {
-    messageHandlers: {
-      ludara: {
-        postMessage: async (message: unknown) => {
-          const m = message as { command: string; args: Record<string, unknown> };
-          posted.push(m);
-          return m.command === 'list_input_devices' ? ['USB Mic', 'Monitor of NullSink'] : null;
-        },
-      },
-    },
-  };
+  posted = installFakeCore(({ command }) => (command === 'list_input_devices' ? ['USB Mic', 'Monitor of NullSink'] : null));
 });
 
 afterEach(() => {
   cleanup();
-  delete window.webkit;
+  removeFakeCore();
 });
 
 async function deliver(name: string, payload: unknown) {

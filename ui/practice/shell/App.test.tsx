@@ -4,27 +4,18 @@ import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { act, cleanup, render, screen } from '@testing-library/react';
 import { App } from './App';
 import { progressStore } from '../progressStore';
+import { installFakeCore, removeFakeCore, type PostedCommand } from '../testing/fakeCore';
 
-const posted: Array<{ command: string; args: Record<string, unknown> }> = [];
+let posted: PostedCommand[] = [];
 
 beforeEach(() => {
-  posted.length = 0;
   progressStore.resetStore();
-  window.webkit = {
-    messageHandlers: {
-      ludara: {
-        postMessage: async (message: unknown) => {
-          posted.push(message as { command: string; args: Record<string, unknown> });
-          return null;
-        },
-      },
-    },
-  };
+  posted = installFakeCore();
 });
 
 afterEach(() => {
   cleanup();
-  delete window.webkit;
+  removeFakeCore();
 });
 
 describe('App', () => {

@@ -1,0 +1,30 @@
+// A stand-in for the application's command channel in unit tests: records every command and
+// answers with what the test chooses.
+import { vi } from 'vitest';
+
+export interface PostedCommand {
+  command: string;
+  args: Record<string, unknown>;
+}
+
+export function installFakeCore(answer: (message: PostedCommand) => unknown = () => null): PostedCommand[] {
+  const posted: PostedCommand[] = [];
+  const webkit = {
+    messageHandlers: {
+      ludara: {
+        postMessage: async (message: unknown) => {
+          posted.push(message as PostedCommand);
+          return answer(message as PostedCommand);
+        },
+      },
+    },
+  };
+  if (typeof window === 'undefined') vi.stubGlobal('window', { webkit });
+  else window.webkit = webkit;
+  return posted;
+}
+
+export function removeFakeCore(): void {
+  vi.unstubAllGlobals();
+  if (typeof window !== 'undefined') delete window.webkit;
+}
