@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/audio/audio_engine.h"
+#include "core/audio/event_payloads.h"
 #include "core/audio/virtual_host.h"
 #include "core/bridge/json.h"
 

@@ -1,0 +1,158 @@
+#include "core/audio/pitch_detector.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "tests/audio/test_support.h"
+
+namespace ludara::audio {
+namespace {
+
+using testing::sine;
+
+float rmsOf(const std::vector<float>& x) {
+  float squares = 0;
+  for (float s : x) squares += s * s;
+  return std::sqrt(squares / static_cast<float>(x.size()));
+}
+
+PitchResult detectSine(PitchDetector& detector, double hz, double amplitude, std::size_t w = 2048,
+                       double sr = 48000.0) {
+  const auto x = sine(hz, amplitude, w, sr);
+  return detector.detect(x, rmsOf(x), static_cast<float>(sr));
+}
+
+TEST(PitchDetector, SinesGateAndRange) {
+  struct Case {
+    const char* name;
+    double hz;
+    double amplitude;
+    bool voiced;
+    float f0;
+    float tolerance;
+  };
+  const Case cases[] = {
+      {"440 Hz", 440, 0.5, true, 440.02f, 0.01f},
+      {"220 Hz", 220, 0.5, true, 220.00f, 0.01f},
+      {"below the level gate", 440, 0.005, false, 0, 0},
+      {"1500 Hz: lags under 40 are never examined", 1500, 0.5, true, 750.0f, 1.0f},
+      {"40 Hz: out of range", 40, 0.5, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PitchDetector detector(clampPitchRange(55, 1200));
+    const PitchResult r = detectSine(detector, c.hz, c.amplitude);
+    EXPECT_EQ(r.voiced, c.voiced);
+    if (c.voiced) {
+      EXPECT_NEAR(r.f0, c.f0, c.tolerance);
+      if (c.hz < 1200) {
+        EXPECT_GT(r.conf, 0.9999f);
+      }
+    } else {
+      EXPECT_EQ(r.conf, 0.0f);
+    }
+  }
+}
+
+TEST(PitchDetector, LevelGateIsRmsBelow0004) {
+  PitchDetector detector(clampPitchRange(55, 1200));
+  const auto x = sine(440, 0.5, 2048);
+  EXPECT_FALSE(detector.detect(x, 0.0039999f, 48000).voiced);
+  EXPECT_TRUE(detector.detect(x, 0.004f, 48000).voiced);
+}
+
+TEST(PitchDetector, RangeClamping) {
+  struct Case {
+    float minHz, maxHz, expectMin, expectMax;
+  };
+  const Case cases[] = {
+      {55, 1200, 55, 1200}, {10, 20, 30, 50}, {3000, 3010, 3000, 3020}, {5000, 9000, 4000, 5000}, {100, 6000, 100, 5000},
+  };
+  for (const Case& c : cases) {
+    const PitchRange r = clampPitchRange(c.minHz, c.maxHz);
+    EXPECT_EQ(r.minHz, c.expectMin);
+    EXPECT_EQ(r.maxHz, c.expectMax);
+  }
+}
+
+TEST(PitchDetector, SmallestLagIsTwoAtLowSampleRates) {
+  // sr 8000 with maxHz 5000: floor(1.6) is raised to 2, so a period of two samples is examined;
+  // the refinement between c[1] = 1, c[2] = 0 and c[3] = 1.5 moves the lag to 1.9.
+  PitchDetector detector(clampPitchRange(30, 5000));
+  std::vector<float> x(2048);
+  for (std::size_t i = 0; i < x.size(); ++i) x[i] = i % 2 ? -0.5f : 0.5f;
+  const PitchResult r = detector.detect(x, 0.5f, 8000);
+  ASSERT_TRUE(r.voiced);
+  EXPECT_NEAR(r.f0, 8000.0f / 1.9f, 0.01f);
+}
+
+TEST(PitchDetector, MedianOfTheLastVoicedFrames) {
+  struct Case {
+    const char* name;
+    std::vector<double> sequence;  // Hz, 0 for silence
+    float lastF0;                  // 0: unvoiced
+  };
+  const Case cases[] = {
+      {"two 220 then 440", {220, 220, 440}, 220},
+      {"one 220 then 440", {220, 440}, 330},
+      {"after silence the frame is its own", {220, 220, 220, 0, 440}, 440},
+      {"an out-of-range frame empties the history", {220, 220, 40, 440}, 440},
+      {"five kept", {440, 440, 440, 220, 220, 220}, 220},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PitchDetector detector(clampPitchRange(55, 1200));
+    PitchResult r;
+    for (double hz : c.sequence) r = detectSine(detector, hz, hz > 0 ? 0.5 : 0.0);
+    EXPECT_EQ(r.voiced, c.lastF0 > 0);
+    if (c.lastF0 > 0) {
+      EXPECT_NEAR(r.f0, c.lastF0, 0.05);
+    }
+  }
+}
+
+TEST(PitchDetector, ResetEmptiesTheHistory) {
+  PitchDetector detector(clampPitchRange(55, 1200));
+  detectSine(detector, 220, 0.5);
+  detectSine(detector, 220, 0.5);
+  detector.reset();
+  EXPECT_NEAR(detectSine(detector, 440, 0.5).f0, 440.02, 0.01);
+}
+
+// The plain definition, one lag at a time.
+std::vector<float> referenceDifference(const std::vector<float>& x, std::size_t w, std::size_t tauMax) {
+  std::vector<float> d(tauMax, 0.0f);
+  for (std::size_t tau = 1; tau < tauMax; ++tau) {
+    float sum = 0;
+    for (std::size_t j = 0; j < w - tauMax; ++j) {
+      const float diff = x[j] - x[j + tau];
+      sum += diff * diff;
+    }
+    d[tau] = sum;
+  }
+  return d;
+}
+
+TEST(PitchDetector, FastDifferenceMatchesThePlainLoop) {
+  std::mt19937 random(7);
+  std::uniform_real_distribution<float> noise(-1, 1);
+  const std::pair<std::size_t, std::size_t> shapes[] = {{2048, 873}, {4096, 873}, {4096, 1600}, {2048, 5}, {2048, 1024}};
+  for (const auto& [w, tauMax] : shapes) {
+    for (int frame = 0; frame < 20; ++frame) {
+      SCOPED_TRACE(::testing::Message() << "W " << w << " tauMax " << tauMax << " frame " << frame);
+      std::vector<float> x = sine(80.0 + 37.0 * frame, 0.4, w);
+      for (float& s : x) s += 0.1f * noise(random);
+      const std::vector<float> expected = referenceDifference(x, w, tauMax);
+      x.resize(w + kDifferencePadding, 0.0f);
+      std::vector<float> d(tauMax);
+      differenceFunction(x.data(), w, tauMax, d.data());
+      for (std::size_t tau = 1; tau < tauMax; ++tau) {
+        ASSERT_NEAR(d[tau], expected[tau], 1e-4f * std::max(1.0f, expected[tau])) << "lag " << tau;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace ludara::audio
