@@ -10,6 +10,7 @@ import { PageHead } from '../shell/PageHead';
 import { saveTextFile } from '../shell/fileTransfer';
 import { instrumentStatusKey, TEMPO_MAX, TEMPO_MIN } from '../shell/settingsModel';
 import { useSettings } from '../shell/useStore';
+import { VoiceRangeCard } from '../tuner/VoiceRangeCard';
 
 const DEFAULT_DEVICE_AR = 'الافتراضي';
 const NO_CLICK_HEARD_AR = 'لم أسمع النقرة — ارفع صوت السمّاعات وتأكّد أن الميكروفون يعمل، ثم أعد المحاولة';
@@ -191,6 +192,7 @@ export function SettingsScreen() {
       <TuningCard settings={settings} />
       <AudioCard settings={settings} />
       <DigitsCard settings={settings} />
+      {settings.instrumentId === 'voice' && <VoiceRangeCard settings={settings} />}
       {import.meta.env.DEV && <UsageLogCard settings={settings} />}
       <Card id="reducedMotion" title={translate('settings.reducedMotion')}>
         <Switch label={translate('settings.reducedMotion')} checked={settings.reducedMotion}

@@ -7,6 +7,8 @@ import type { Settings } from '../progressStore';
 import { recordEvent, startUsageLog, stopUsageLog } from '../usageLog';
 import { PlaceholderScreen } from '../screens/placeholders';
 import { SettingsScreen } from '../screens/SettingsScreen';
+import { FreePlayScreen } from '../freeplay/FreePlayScreen';
+import { TunerScreen } from '../tuner/TunerScreen';
 import type { ScreenProps } from '../screens/screenProps';
 import { ScreenBoundary } from './boundaries';
 import { routeId, routeKey, START_ROUTE, type Route, type RouteName } from './routes';
@@ -17,6 +19,8 @@ import { useSettings } from './useStore';
 
 const screens: Partial<Record<RouteName, ComponentType<ScreenProps>>> = {
   settings: SettingsScreen,
+  tuner: TunerScreen,
+  freeplay: FreePlayScreen,
 };
 
 function sendToCore(previous: Settings | undefined, settings: Settings): void {

@@ -1,0 +1,37 @@
+// What free play says about a heard frequency: its name, register and place on the instrument.
+// Exports: FreePlayPlace, FreePlayReading, freePlayPlace, freePlayReading.
+
+import {
+  type Instrument, type OudPosition, type Stop, easiestOudPosition, firstCourseStop, oudPositionText, stopText,
+} from '../../model/instruments';
+import { type SpelledNote, defaultSpelling } from '../../model/notes';
+import { nearestStep } from '../../model/pitch';
+
+/** A place in words, with the oud position or the stop that the drawing marks. */
+export type FreePlayPlace = { text: string; oud: OudPosition } | { text: string; stop: Stop };
+
+export interface FreePlayReading {
+  note: SpelledNote;
+  cents: number;
+  place: FreePlayPlace | null;
+}
+
+/**
+ * The oud is always placed on its five courses, whatever the tuning, so the student sees the
+ * fingerboard the lessons teach; other instruments take their stop on the lowest course.
+ */
+export function freePlayPlace(qIndex: number, instrument: Instrument): FreePlayPlace | null {
+  if (instrument.layout === 'none') return null;
+  if (instrument.layout === 'dastan') {
+    const oud = easiestOudPosition(qIndex);
+    return oud ? { text: oudPositionText(oud), oud } : null;
+  }
+  const stop = firstCourseStop(qIndex, instrument);
+  return stop ? { text: stopText(stop, instrument), stop } : null;
+}
+
+export function freePlayReading(f0: number | null | undefined, refA4: number, instrument: Instrument): FreePlayReading | null {
+  if (f0 == null || !(f0 > 0)) return null;
+  const step = nearestStep(f0, refA4);
+  return { note: defaultSpelling(step.qIndex), cents: step.centsOffset, place: freePlayPlace(step.qIndex, instrument) };
+}
