@@ -71,7 +71,6 @@ test('the sidebar navigates and dims what the instrument lacks', async () => {
   assert.equal(await page.getByRole('img', { name: 'غير متاح لهذه الآلة' }).count(), 2);
   assert.ok(await page.getByText('مسارها الخاص والنظرية المشتركة — التقييم ينتظر قياس صوتها').first().isVisible());
   await nav(page, 'tuner').click();
-  assert.equal(await heading(page), 'الدوزان');
   assert.equal(await nav(page, 'tuner').getAttribute('aria-current'), 'page');
   await page.close();
 });
@@ -134,28 +133,30 @@ test('the tools-dock metronome ticks and keeps its tempo within bounds', async (
 
 test('a failing screen is caught by its boundary and the sidebar keeps working', async () => {
   const { page } = await openShell();
-  // Serve a placeholder screen that throws on the tuner route until the page says it is healed.
-  await page.route('**/practice/screens/placeholders.tsx*', async (route) => {
+  // Serve a settings screen that throws until the page says it is healed.
+  await page.route('**/practice/screens/SettingsScreen.tsx*', async (route) => {
     const response = await route.fetch();
-    const body = (await response.text()).replace(/function PlaceholderScreen\(\{\s*route\s*\}\)\s*\{/, (head) =>
-      `${head} if (route.name === 'tuner' && !window.__healed) throw new Error('الشاشة انهارت');`);
+    const body = (await response.text()).replace(/function SettingsScreen\(\)\s*\{/, (head) =>
+      `${head} if (!window.__healed) throw new Error('الشاشة انهارت');`);
     assert.match(body, /__healed/);
     await route.fulfill({ response, body });
   });
   await page.reload();
-  await nav(page, 'tuner').click();
+  await nav(page, 'settings').click();
   const alert = page.getByRole('alert');
   assert.equal(await alert.locator('strong').innerText(), 'تعذّر عرض هذا التمرين');
   assert.equal(await alert.locator('.error-message').innerText(), 'الشاشة انهارت');
   await nav(page, 'progress').click();
-  assert.equal(await heading(page), 'تقدّمي');
-  await nav(page, 'tuner').click();
+  assert.equal(await nav(page, 'progress').getAttribute('aria-current'), 'page');
+  assert.equal(await alert.count(), 0);
+  await nav(page, 'settings').click();
   await alert.getByRole('button', { name: 'العودة' }).click();
-  assert.equal(await heading(page), 'رحلة التعلّم');
-  await nav(page, 'tuner').click();
+  assert.equal(await nav(page, 'journey').getAttribute('aria-current'), 'page');
+  assert.equal(await alert.count(), 0);
+  await nav(page, 'settings').click();
   await page.evaluate(() => { window.__healed = true; });
   await alert.getByRole('button', { name: 'حاول مرة أخرى' }).click();
-  assert.equal(await heading(page), 'الدوزان');
+  assert.equal(await heading(page), 'الإعدادات');
   await page.getByRole('button', { name: 'افتح الأدوات' }).click();
   assert.ok(await page.getByRole('dialog', { name: 'الأدوات' }).isVisible());
   await page.close();

@@ -131,7 +131,7 @@ function settingFits(key: keyof Settings, value: unknown): boolean {
   }
 }
 
-export function mergeSettings(base: Settings, stored: unknown): Settings {
+function mergeSettings(base: Settings, stored: unknown): Settings {
   const merged = { ...base } as Record<keyof Settings, unknown>;
   if (isRecord(stored)) {
     for (const key of Object.keys(base) as Array<keyof Settings>) {

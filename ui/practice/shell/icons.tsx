@@ -3,7 +3,7 @@ import type { ReactElement } from 'react';
 import type { IconName } from './routes';
 
 const PATHS: Record<IconName, ReactElement> = {
-  journey: <path d="M5 20c3-1 3-5 7-6s5-4 3-7M5 20h0M15 7l2-3 2 3M4 20a1 1 0 1 0 2 0a1 1 0 1 0-2 0" />,
+  journey: <path d="M4 20c5 0 3-6 8-6s4-5 6-5M18 9V3l3 1.5-3 1.5M4 20h0" />,
   tuner: <path d="M4 16a8 8 0 0 1 16 0M12 16l4-6M7.5 11.5l-1-1M12 8V6.5M16.5 11.5l1-1M3 19h18" />,
   freeplay: <path d="M9 18V6l10-2v12M9 18a2.5 2 0 1 1-5 0a2.5 2 0 1 1 5 0M19 16a2.5 2 0 1 1-5 0a2.5 2 0 1 1 5 0M9 10l10-2" />,
   compose: <path d="M4 20l1-4L16 5l3 3L8 19zM14 7l3 3M4 20h16" />,
