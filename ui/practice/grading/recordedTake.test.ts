@@ -1,0 +1,118 @@
+// A played take through the real analysis: a WAV of the C major scale an octave below middle C
+// with the third note a quarter tone flat goes through the Core's command-line analyser, and its
+// pitch frames and onsets are graded as the play-exercise screen grades them.
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { afterAll, describe, expect, it } from 'vitest';
+import { instrumentById } from '../../model/instruments';
+import type { PlayExercise } from '../curriculum/types';
+import { frequencyOf } from '../../model/pitch';
+import { gradeBestTry } from './bestTry';
+import { exerciseGradingConfig } from './config';
+import { type FrameIn, type OnsetIn, segmentTake } from './segmenter';
+import { targetsOf } from './targets';
+
+const repoRoot = join(__dirname, '../../..');
+const candidates = [
+  process.env.LUDARA_ANALYZE,
+  join(repoRoot, 'build/ludara-analyze'),
+  join(repoRoot, 'build/tools/analyze/ludara-analyze'),
+].filter((path): path is string => !!path);
+const analyzer = candidates.find((path) => existsSync(path));
+if (!analyzer) {
+  console.warn(`recordedTake: skipped — no ludara-analyze at ${candidates.join(', ')}; build it or set LUDARA_ANALYZE`);
+}
+
+const SAMPLE_RATE = 48000;
+const exercise: PlayExercise = {
+  id: 'u0-e8-play-do-major', type: 'play', titleAr: 'اعزف سلم دو الكبير على العود',
+  scaleId: 'major_do', octaveShift: -1, direction: 'ascending',
+};
+
+/** A plucked-string stand-in: four harmonics, a 4 ms attack, an exponential decay, a faint noise floor. */
+function renderTake(notes: readonly { qIndex: number; cents: number }[], noteSeconds: number, leadSeconds: number): Int16Array {
+  const noteLength = Math.round(noteSeconds * SAMPLE_RATE);
+  const lead = Math.round(leadSeconds * SAMPLE_RATE);
+  const samples = new Int16Array(lead * 2 + notes.length * noteLength);
+  let seed = 12345;
+  const noise = () => {
+    seed = (seed * 1103515245 + 12345) % 2147483648;
+    return seed / 2147483648 - 0.5;
+  };
+  for (let i = 0; i < samples.length; i++) samples[i] = Math.round(noise() * 0.002 * 32767);
+  notes.forEach(({ qIndex, cents }, n) => {
+    const f0 = frequencyOf(qIndex) * 2 ** (cents / 1200);
+    for (let i = 0; i < noteLength; i++) {
+      const t = i / SAMPLE_RATE;
+      const envelope = Math.min(t / 0.004, 1) * Math.exp(-2.2 * t) * Math.min((noteLength - i) / (0.01 * SAMPLE_RATE), 1);
+      let value = 0;
+      for (let k = 1; k <= 4; k++) value += Math.sin(2 * Math.PI * k * f0 * t) / k;
+      samples[lead + n * noteLength + i] += Math.round(0.35 * envelope * value * 32767);
+    }
+  });
+  return samples;
+}
+
+function wavBytes(samples: Int16Array): Buffer {
+  const header = Buffer.alloc(44);
+  header.write('RIFF', 0);
+  header.writeUInt32LE(36 + samples.length * 2, 4);
+  header.write('WAVEfmt ', 8);
+  header.writeUInt32LE(16, 16);
+  header.writeUInt16LE(1, 20);
+  header.writeUInt16LE(1, 22);
+  header.writeUInt32LE(SAMPLE_RATE, 24);
+  header.writeUInt32LE(SAMPLE_RATE * 2, 28);
+  header.writeUInt16LE(2, 32);
+  header.writeUInt16LE(16, 34);
+  header.write('data', 36);
+  header.writeUInt32LE(samples.length * 2, 40);
+  return Buffer.concat([header, Buffer.from(samples.buffer, samples.byteOffset, samples.byteLength)]);
+}
+
+/** The analyser's JSON lines, as event envelopes or bare payloads. */
+function readEvents(text: string): { frames: FrameIn[]; onsets: OnsetIn[] } {
+  const frames: FrameIn[] = [];
+  const onsets: OnsetIn[] = [];
+  for (const line of text.split('\n')) {
+    if (!line.trim().startsWith('{')) continue;
+    const record = JSON.parse(line) as Record<string, unknown>;
+    const name = String(record.event ?? record.name ?? record.kind ?? '');
+    const payload = (record.payload ?? record) as Record<string, unknown>;
+    if (name.includes('onset') || (!name && 'strength' in payload)) onsets.push(payload as unknown as OnsetIn);
+    else if (name.includes('pitch') || (!name && 'f0' in payload)) frames.push(payload as unknown as FrameIn);
+  }
+  return { frames, onsets };
+}
+
+describe.skipIf(!analyzer)('a recorded take through ludara-analyze', () => {
+  const folder = mkdtempSync(join(tmpdir(), 'ludara-take-'));
+  afterAll(() => rmSync(folder, { recursive: true, force: true }));
+
+  it('grades the quarter-tone-flat third as a wrong note named with its letter', () => {
+    const targets = targetsOf(exercise);
+    const played = targets.map((t, i) => ({ qIndex: t.qIndex, cents: i === 2 ? -50 : 3 }));
+    const wav = join(folder, 'do-major.wav');
+    writeFileSync(wav, wavBytes(renderTake(played, 0.6, 0.3)));
+    const output = execFileSync(analyzer as string, [wav], { encoding: 'utf8', maxBuffer: 64 * 1024 * 1024 });
+    const { frames, onsets } = readEvents(output);
+    expect(frames.length).toBeGreaterThan(400);
+    expect(onsets.length).toBeGreaterThanOrEqual(targets.length);
+
+    const instrument = instrumentById('oud');
+    const config = exerciseGradingConfig(instrument, exercise);
+    const notes = segmentTake(frames, onsets, config, 440);
+    const best = gradeBestTry(notes, targets, config, exercise.titleAr, false);
+    const { verdicts } = best.result;
+    expect(verdicts.map((v) => v.outcome)).toEqual(['matched', 'matched', 'wrong', 'matched', 'matched', 'matched', 'matched', 'matched']);
+    expect(verdicts[2].played?.qIndex).toBe(targets[2].qIndex - 1);
+    expect(verdicts[2].messageAr).toBe('عزفت مي نصف بيمول — سيكاه بدل مي — بوسليك — الفرق ربع تون، وهو نغمة أخرى تماماً في الموسيقى العربية');
+    for (const v of verdicts.filter((v) => v.outcome === 'matched')) expect(Math.abs(v.centsError as number)).toBeLessThan(10);
+    expect(best.result.extras).toEqual([]);
+    expect(best.result.score).toBe(91);
+    expect(best.result.passed).toBe(true);
+    expect(best.freePlay).toBe(false);
+  });
+});
