@@ -1,17 +1,14 @@
 // PLACEHOLDER SCREENS. Each destination below only shows its page head until its real screen is
-// written; replace the route's entry in `placeholderTitles` (and in the shell's screen table) as
-// those screens land.
+// written; as a screen lands, add it to the shell's screen table and drop its entry here.
 import { PageHead } from '../shell/PageHead';
 import { translate } from '../strings';
-import type { Route, RouteName } from '../shell/routes';
+import type { RouteName } from '../shell/routes';
 import type { ScreenProps } from './screenProps';
 
-const placeholderTitles: Record<Exclude<RouteName, 'settings'>, { title: string; subtitle?: string }> = {
+const placeholderTitles: Partial<Record<RouteName, { title: string; subtitle?: string }>> = {
   journey: { title: 'journey.title', subtitle: 'journey.subtitle' },
   lesson: { title: 'journey.title' },
   exercise: { title: 'journey.title' },
-  tuner: { title: 'nav.tuner' },
-  freeplay: { title: 'nav.freeplay' },
   compose: { title: 'nav.compose' },
   melody: { title: 'nav.compose' },
   rooms: { title: 'nav.rooms' },
@@ -19,7 +16,7 @@ const placeholderTitles: Record<Exclude<RouteName, 'settings'>, { title: string;
 };
 
 export function PlaceholderScreen({ route }: ScreenProps) {
-  const { title, subtitle } = placeholderTitles[route.name as Exclude<Route['name'], 'settings'>];
+  const { title, subtitle } = placeholderTitles[route.name] ?? { title: `nav.${route.name}` };
   return (
     <div className="screen" data-placeholder={route.name}>
       <PageHead title={translate(title)} subtitle={subtitle && translate(subtitle)} />
