@@ -33,6 +33,8 @@ convert -size 512x512 xc:none -fill "$field" -draw "roundrectangle 16,16 496,496
 rosette 400 "$tmp/mark.png"
 convert "$tmp/base.png" "$tmp/mark.png" -gravity center -composite "$tmp/icon512.png"
 for s in 32 128 256; do convert "$tmp/icon512.png" -resize "${s}x${s}" "PNG32:$tmp/icon$s.png"; done
+mkdir -p "$web/brand"
+convert "$tmp/mark.png" -resize 256x256 "PNG32:$web/brand/ludara.png"
 cp "$tmp/icon32.png" "$web/icons/32x32.png"
 cp "$tmp/icon128.png" "$web/icons/128x128.png"
 cp "$tmp/icon256.png" "$web/icons/128x128@2x.png"
