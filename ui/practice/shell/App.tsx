@@ -9,6 +9,9 @@ import { PlaceholderScreen } from '../screens/placeholders';
 import { SettingsScreen } from '../screens/SettingsScreen';
 import { FreePlayScreen } from '../freeplay/FreePlayScreen';
 import { TunerScreen } from '../tuner/TunerScreen';
+import { JourneyScreen } from '../curriculum/screens/JourneyScreen';
+import { LessonScreen } from '../curriculum/screens/LessonScreen';
+import { ExerciseFrame } from '../curriculum/screens/ExerciseFrame';
 import type { ScreenProps } from '../screens/screenProps';
 import { ScreenBoundary } from './boundaries';
 import { routeId, routeKey, START_ROUTE, type Route, type RouteName } from './routes';
@@ -18,6 +21,9 @@ import { ToolsDock } from './ToolsDock';
 import { useSettings } from './useStore';
 
 const screens: Partial<Record<RouteName, ComponentType<ScreenProps>>> = {
+  journey: JourneyScreen,
+  lesson: LessonScreen,
+  exercise: ExerciseFrame,
   settings: SettingsScreen,
   tuner: TunerScreen,
   freeplay: FreePlayScreen,
