@@ -10,11 +10,14 @@ export default defineConfig(({ command }) => ({
   base: './',
   // The development usage log is written by the dev server only; packaged pages post into nothing.
   plugins: [react(), ...(command === 'serve' ? [usagePlugin(fileURLToPath(new URL('../usagedata', import.meta.url)))] : [])],
+  // The splash page, its image, the icons and the brand mark are served as they are.
+  publicDir: fileURLToPath(new URL('../assets/web', import.meta.url)),
   server: { port: 5183, strictPort: true },
   build: {
     outDir: process.env.LUDARA_UI_OUT ?? fileURLToPath(new URL('../build/ui-dist', import.meta.url)),
     emptyOutDir: true,
-    // The pages are served from memory by the Core; keep file names stable so the asset table is small.
+    // Fonts and images stay files that the Core serves with their own types, rather than swelling
+    // the script as data addresses.
     assetsInlineLimit: 0,
   },
   test: {

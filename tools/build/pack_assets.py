@@ -23,7 +23,7 @@ def collect(roots):
             for name in sorted(names):
                 full = os.path.join(folder, name)
                 rel = os.path.relpath(full, root).replace(os.sep, '/')
-                files[rel] = full  # a later root wins, so the UI build can't be shadowed by accident
+                files[rel] = full
     return dict(sorted(files.items()))
 
 
