@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds the audio engine's threaded tests with ThreadSanitizer in a build folder of their own and
+# runs them: the engine thread, the device callbacks' threads and the rings between them.
+# Usage: tests/audio/run_tsan.sh [build-dir]   (default: build-tsan at the repository root)
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+build="${1:-$root/build-tsan}"
+
+cmake -S "$root" -B "$build" -G Ninja -DLUDARA_BUILD_APP=OFF -DLUDARA_BUILD_BENCH=OFF \
+  -DLUDARA_SANITIZE=thread -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+ninja -C "$build" -j2 audio_threads_tests
+# halt_on_error turns any report into a failing exit status.
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$build/tests/audio/audio_threads_tests"
