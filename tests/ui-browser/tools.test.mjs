@@ -216,3 +216,170 @@ test('the voice-range card measures a low and a high note and refuses unsteady o
   assert.deepEqual(realProblems(problems), noProblems);
   await page.close();
 });
+
+/** Opens an exercise through the progress screen's row, as a student would. */
+async function openExercise(page, id) {
+  await nav(page, 'progress').click();
+  await page.locator(`[data-exercise="${id}"]`).click();
+  await page.waitForSelector(`.exercise-frame[data-exercise="${id}"]`);
+}
+
+const storedAttempts = (page) => page.evaluate(() => JSON.parse(localStorage.getItem('ludara/v1')).attempts);
+const storedSrs = (page) => page.evaluate(() => JSON.parse(localStorage.getItem('ludara/v1')).srs);
+
+test('a fingerboard-quiz round on the oud stores its attempt and review records', async () => {
+  const { page, problems } = await openShell();
+  await openExercise(page, 'u0-e7-fretboard-quiz');
+  const cell = (name) => page.getByRole('button', { name, exact: true });
+  assert.equal(await page.locator('.quiz-position').innerText(), '١ / ١٠');
+  assert.equal(await page.locator('.question-names').innerText(), 'دو / سي دييز');
+  assert.equal(await page.getByText('الأوتار من الأعلى: فا، لا، ري، صول، دو').count(), 1);
+  // C3, E3, F3: right; A3: wrong (ري 2), then the rest by their first place.
+  const taps = ['لا دستان ٣', 'ري دستان ٢', 'ري دستان ٣', 'ري دستان ٢', 'صول دستان ٤', 'فا دستان ١', 'لا دستان ١', 'صول دستان ٧', 'صول دستان ٠', 'دو دستان ٠'];
+  for (const [i, name] of taps.entries()) {
+    await cell(name).click();
+    const notice = page.locator('[data-answer]');
+    if (i === 3) {
+      assert.equal(await notice.getAttribute('data-answer'), 'wrong');
+      assert.equal(await notice.innerText(), '✗ غير صحيح — مي هنا. لا في: وتر ري — دستان ٧، وتر صول — دستان ٢');
+      assert.equal(await page.locator('.oud-drawing .place-mark').count(), 3);
+      assert.equal(await page.getByRole('button', { name: 'فا دستان ٠' }).count(), 0, 'no place answers twice');
+      await screenshot(page, 'tools-quiz-wrong.png');
+    } else {
+      assert.equal(await notice.getAttribute('data-answer'), 'correct', `question ${i + 1}`);
+    }
+    if (i < taps.length - 1) await page.getByRole('button', { name: 'التالي ←' }).click();
+  }
+  assert.equal(await page.locator('.quiz-score').innerText(), 'النتيجة: ٩');
+  assert.equal(await page.locator('[data-outcome]').innerText(), 'أحسنت — ٩ من ١٠');
+  await screenshot(page, 'tools-quiz-done.png');
+  const attempts = await storedAttempts(page);
+  assert.deepEqual(attempts.map(({ exerciseId, instrumentId, score, passed, verdicts }) => ({ exerciseId, instrumentId, score, passed, verdicts })),
+    [{ exerciseId: 'u0-e7-fretboard-quiz', instrumentId: 'oud', score: 90, passed: true, verdicts: [] }]);
+  const srs = await storedSrs(page);
+  assert.equal(Object.keys(srs).length, 10);
+  assert.equal(srs['u0-e7-fretboard-quiz/A3'].lapses, 1);
+  assert.equal(srs['u0-e7-fretboard-quiz/F♯2'].intervalDays, 1);
+  await page.getByRole('button', { name: 'أعد المحاولة' }).click();
+  assert.equal(await page.locator('.quiz-score').innerText(), 'النتيجة: ٠');
+  assert.equal(await page.locator('.quiz-position').innerText(), '١ / ١٠');
+  assert.deepEqual(realProblems(problems), noProblems);
+  await page.close();
+});
+
+test('writing D major without sharps stores 75, and the right scale stores 100', async () => {
+  const { page, problems } = await openShell();
+  await openExercise(page, 'u0-e4-write-re-major');
+  const notePalette = page.locator('[data-palette="note"]');
+  const place = async (tokens) => {
+    for (const token of tokens.split(' ')) {
+      const [letter, sharp] = token.split('#');
+      if (sharp !== undefined) await page.getByRole('button', { name: 'دييز', exact: true }).click();
+      await notePalette.getByRole('button', { name: letter, exact: true }).click();
+    }
+  };
+  const check = page.getByRole('button', { name: 'تحقّق' });
+  await place('ري مي فا صول لا سي دو');
+  assert.equal(await check.isDisabled(), true);
+  await place('ري');
+  assert.equal(await notePalette.getByRole('button', { name: 'دو', exact: true }).isDisabled(), true);
+  assert.equal(await page.locator('.placed-count').innerText(), '٨ / ٨ — سلم ري الكبير');
+  await check.click();
+  assert.deepEqual(await page.locator('.problem').allInnerTexts(), [
+    'الدرجة الثالثة في سلم ري الكبير تحتاج فا دييز',
+    'الدرجة السابعة في سلم ري الكبير تحتاج دو دييز',
+  ]);
+  await page.waitForSelector('.staff-card svg');
+  await screenshot(page, 'tools-write-problems.png');
+
+  await page.getByRole('button', { name: 'امسح' }).click();
+  assert.equal(await page.locator('.problem').count(), 0);
+  await place('ري مي فا#');
+  await page.getByRole('button', { name: '↩ تراجع' }).click();
+  await place('فا# صول لا سي دو# ري');
+  await check.click();
+  assert.equal(await page.locator('[data-result="perfect"] div').innerText(), '✅ ممتاز! سلم ري الكبير بلا خطأ واحد ✅');
+  await screenshot(page, 'tools-write-perfect.png');
+  const attempts = await storedAttempts(page);
+  assert.deepEqual(attempts.map((a) => [a.score, a.passed]), [[75, false], [100, true]]);
+  assert.deepEqual(attempts[0].verdicts.map((v) => v.outcome), ['matched', 'matched', 'wrong', 'matched', 'matched', 'matched', 'wrong', 'matched']);
+  assert.deepEqual(attempts[1].verdicts.map((v) => v.qIndex), [124, 128, 132, 134, 138, 142, 146, 148]);
+  assert.deepEqual(realProblems(problems), noProblems);
+  await page.close();
+});
+
+test('a flashcard round rates every card, stores an attempt, and shows the whole deck when none is due', async () => {
+  const { page, problems } = await openShell({ instrumentId: 'violin' });
+  await openExercise(page, 'u0-e3-interval-flashcards');
+  const ids = [];
+  for (let i = 0; i < 5; i++) {
+    assert.equal(await page.locator('.quiz-position').innerText(), `${'١٢٣٤٥'[i]} / ٥`);
+    ids.push(await page.locator('.flashcard').getAttribute('data-card-id'));
+    await page.getByRole('button', { name: 'اكشف' }).click();
+    if (i === 0) await screenshot(page, 'tools-flashcard.png');
+    await page.getByRole('button', { name: 'سهلة' }).click();
+  }
+  assert.deepEqual(ids, ['c3', 'c4', 'v1', 'v2', 'v3']);
+  assert.equal(await page.getByText('راجعت ٥').count(), 1);
+  assert.equal(await page.locator('.quiz-position').innerText(), '١ / ٥');
+  const attempts = await storedAttempts(page);
+  assert.deepEqual(attempts.map((a) => [a.exerciseId, a.instrumentId, a.score, a.passed]), [['u0-e3-interval-flashcards', 'violin', 100, true]]);
+  assert.equal((await storedSrs(page))['u0-e3-interval-flashcards/v2'].intervalDays, 3);
+  // Nothing is due now; reopening still deals all five cards.
+  await openExercise(page, 'u0-e3-interval-flashcards');
+  assert.equal(await page.locator('.quiz-position').innerText(), '١ / ٥');
+  assert.deepEqual(realProblems(problems), noProblems);
+  await page.close();
+});
+
+test('the progress screen shows the stored attempts, per instrument where it should', async () => {
+  const { page, problems } = await openShell();
+  await nav(page, 'progress').click();
+  assert.equal(await heading(page), 'تقدّمي');
+  assert.equal(await page.locator('[data-card="attempts"] p').innerText(), 'لا محاولات بعد — ابدأ بأول تمرين');
+  assert.deepEqual(await page.locator('.exercise-row .badge').allInnerTexts().then((t) => [...new Set(t)]), ['لم تبدأ']);
+
+  await openExercise(page, 'u0-e7-fretboard-quiz');
+  for (let i = 0; i < 10; i++) {
+    await page.getByRole('button', { name: 'فا دستان ٠', exact: true }).click();
+    if (i < 9) await page.getByRole('button', { name: 'التالي ←' }).click();
+  }
+  assert.equal(await page.locator('[data-outcome]').innerText(), '٠ من ١٠ — أعد المحاولة');
+  await openExercise(page, 'u0-e4-write-re-major');
+  for (const letter of ['ري', 'مي', 'فا', 'صول', 'لا', 'سي', 'دو', 'ري']) {
+    await page.locator('[data-palette="note"]').getByRole('button', { name: letter, exact: true }).click();
+  }
+  await page.getByRole('button', { name: 'تحقّق' }).click();
+
+  await nav(page, 'progress').click();
+  const tile = (key) => page.locator(`[data-tile="${key}"] .tile-value`).innerText();
+  assert.equal(await tile('progress.attempts'), '٢');
+  assert.equal(await tile('progress.lessonsDone'), '٠ / ١٠');
+  assert.equal(await tile('progress.practiceTime'), '٠ دقيقة');
+  const badge = (id) => page.locator(`[data-exercise="${id}"] .badge`);
+  assert.equal(await badge('u0-e7-fretboard-quiz').innerText(), '٠٪');
+  assert.equal(await badge('u0-e4-write-re-major').innerText(), '٧٥٪');
+  assert.match(await badge('u0-e4-write-re-major').getAttribute('class'), /badge-done/);
+  const rows = page.locator('[data-card="attempts"] tbody tr');
+  assert.deepEqual((await rows.allInnerTexts()).map((t) => t.split('\t').slice(0, 2)), [
+    ['اكتب سلم ري الكبير', '٧٥٪'],
+    ['احفظ أماكن النغمات على العود', '٠٪'],
+  ]);
+  assert.match(await rows.first().locator('td').nth(1).getAttribute('class'), /score-review/);
+  await screenshot(page, 'tools-progress.png');
+  await page.locator('[data-card="attempts"]').screenshot({ path: join(artifacts, 'tools-progress-attempts.png') });
+
+  await nav(page, 'settings').click();
+  await page.locator('[data-instrument="violin"]').click();
+  await nav(page, 'progress').click();
+  assert.equal(await tile('progress.attempts'), '٢');
+  assert.equal(await badge('u0-e4-write-re-major').innerText(), 'لم تبدأ');
+  assert.equal(await badge('u0-e7-fretboard-quiz').count(), 0);
+  assert.equal(await badge('u0-e7v-violin-quiz').count(), 1);
+  await page.locator('[data-exercise="u0-e7v-violin-quiz"]').click();
+  assert.equal(await heading(page), 'احفظ أماكن الأصابع على الكمنجة');
+  await page.waitForSelector('.instrument-drawing');
+  await screenshot(page, 'tools-quiz-violin.png');
+  assert.deepEqual(realProblems(problems), noProblems);
+  await page.close();
+});

@@ -9,6 +9,7 @@ import { PlaceholderScreen } from '../screens/placeholders';
 import { SettingsScreen } from '../screens/SettingsScreen';
 import { FreePlayScreen } from '../freeplay/FreePlayScreen';
 import { TunerScreen } from '../tuner/TunerScreen';
+import { ProgressScreen } from '../progress/ProgressScreen';
 import { JourneyScreen } from '../curriculum/screens/JourneyScreen';
 import { LessonScreen } from '../curriculum/screens/LessonScreen';
 import { ExerciseFrame } from '../curriculum/screens/ExerciseFrame';
@@ -27,6 +28,7 @@ const screens: Partial<Record<RouteName, ComponentType<ScreenProps>>> = {
   settings: SettingsScreen,
   tuner: TunerScreen,
   freeplay: FreePlayScreen,
+  progress: ProgressScreen,
 };
 
 function sendToCore(previous: Settings | undefined, settings: Settings): void {

@@ -7,6 +7,9 @@ import { translate } from '../../strings';
 import { curriculum } from '../shippedContent';
 import type { Exercise, PlayExercise } from '../types';
 import { BackButton } from './parts';
+import { FlashcardsExercise } from '../../quiz/FlashcardsExercise';
+import { FretboardQuizExercise } from '../../quiz/FretboardQuizExercise';
+import { WriteExercise } from '../../quiz/WriteExercise';
 import '../curriculum.css';
 
 export interface PlayExerciseProps {
@@ -30,6 +33,9 @@ function ExerciseBody({ exercise }: { exercise: Exercise }) {
       </Suspense>
     );
   }
+  if (exercise.type === 'flashcards') return <FlashcardsExercise exercise={exercise} />;
+  if (exercise.type === 'fretboard-quiz') return <FretboardQuizExercise exercise={exercise} />;
+  if (exercise.type === 'write') return <WriteExercise exercise={exercise} />;
   return <div className="notice warning not-yet" data-type={exercise.type}>{notYetAr}</div>;
 }
 
