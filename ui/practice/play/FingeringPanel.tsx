@@ -1,0 +1,52 @@
+// The oud fingering of an exercise: a disclosure with the next place to play and the board with
+// one numbered mark per note, coloured as the notes are judged, and the closing line of places.
+// Exports: FingeringPanel, FingeringLine.
+
+import { OudDrawing } from '../../model/views/OudDrawing';
+import type { Grade } from '../grading/config';
+import type { TargetNote } from '../grading/targets';
+import { translate } from '../strings';
+import { type FingeringPlace, type Phase, fingeringTone } from './takeModel';
+
+const HIGHEST_DASTAN = 5;
+
+interface FingeringPanelProps {
+  places: readonly (FingeringPlace | null)[];
+  grades: readonly (Grade | null)[];
+  targets: readonly TargetNote[];
+  phase: Phase;
+  /** The current target while tracking, else null. */
+  cursor: number | null;
+}
+
+export function FingeringPanel({ places, grades, targets, phase, cursor }: FingeringPanelProps) {
+  const marks = places.flatMap((place, i) => place
+    ? [{ course: place.course, dastan: place.dastan, label: place.label, tone: fingeringTone(grades[i] ?? null, i === cursor, phase) }]
+    : []);
+  const next = cursor !== null ? places[cursor] : null;
+  return (
+    <details className="card fingering" open>
+      <summary>{translate('exercise.showFingering')}</summary>
+      {phase === 'listening' && next && cursor !== null && targets[cursor] && (
+        <p className="next-at">{translate('exercise.nextAt', { name: targets[cursor].nameAr, where: next.text })}</p>
+      )}
+      <div className="board-frame"><OudDrawing highestDastan={HIGHEST_DASTAN} marks={marks} /></div>
+    </details>
+  );
+}
+
+// Each entry is its own span: the separating dot would otherwise read as an Arabic-Indic zero
+// between the digits of two neighbouring entries.
+export function FingeringLine({ places }: { places: readonly (FingeringPlace | null)[] }) {
+  const entries = places.flatMap((place) => (place ? [`${place.label}: ${place.text}`] : []));
+  return (
+    <p className="fingering-line muted">
+      {entries.map((entry, i) => (
+        <span key={entry}>
+          {i > 0 && <span className="separator"> · </span>}
+          <span className="entry">{entry}</span>
+        </span>
+      ))}
+    </p>
+  );
+}

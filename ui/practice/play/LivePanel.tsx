@@ -1,0 +1,152 @@
+// The live panel of a take: the count-in, the note heard now with its cents needle, the tracker's
+// correction and the beat. Frames arrive ninety times a second; the panel draws from the tracker
+// on a 160 ms timer and tells the screen only when the progress itself changes.
+// Exports: LivePanelProps, LivePanel, BeatDots.
+
+import { useEffect, useRef, useState } from 'react';
+import { formatSignedCents } from '../../model/arabicText';
+import { defaultSpelling, noteLabel } from '../../model/notes';
+import { nearestStep } from '../../model/pitch';
+import type { PitchFrame } from '../audioEvents';
+import { listen, playTone } from '../bridge';
+import type { GradingConfig } from '../grading/config';
+import { LiveTracker, type LiveState } from '../grading/liveTracker';
+import type { TargetNote } from '../grading/targets';
+import { translate } from '../strings';
+import { CentsNeedle } from '../tuner/CentsNeedle';
+import '../tuner/liveReading.css';
+import type { LiveProgress, Phase } from './takeModel';
+
+export const REDRAW_MS = 160;
+const HEAR_IT_MS = 700;
+// A confident frame after the tracker finished starts the exercise over within the same take.
+const RESTART_CONFIDENCE = 0.85;
+
+export interface LivePanelProps {
+  targets: readonly TargetNote[];
+  config: GradingConfig;
+  refA4: number;
+  title: string;
+  timed: boolean;
+  phase: Phase;
+  /** Changes whenever the tracker must start afresh. */
+  run: number;
+  showBeats: boolean;
+  onProgress: (progress: LiveProgress) => void;
+}
+
+interface View {
+  state: LiveState;
+  frame: PitchFrame | undefined;
+  beat: number | null;
+}
+
+export function BeatDots({ beat }: { beat: number | null }) {
+  return (
+    <div className="beat-dots" aria-hidden="true">
+      {[1, 2, 3, 4].map((b) => (
+        <span key={b} className={`beat-dot${b === 1 ? ' accent' : ''}${b === beat ? ' lit' : ''}`} />
+      ))}
+    </div>
+  );
+}
+
+function HeardNote({ frame, refA4 }: { frame: PitchFrame | undefined; refA4: number }) {
+  if (!frame || frame.f0 === null) return <p className="live-heard muted">{translate('exercise.listening')}</p>;
+  const step = nearestStep(frame.f0, refA4);
+  const note = defaultSpelling(step.qIndex);
+  return (
+    <div className="live-heard">
+      <div className="live-note">{noteLabel(note)}</div>
+      <CentsNeedle cents={step.centsOffset} />
+      <div className="muted small">{`${formatSignedCents(step.centsOffset)} · ${note.register}`}</div>
+    </div>
+  );
+}
+
+const progressKey = (state: LiveState): string => JSON.stringify([state.cursor, state.degrees, state.status]);
+
+export function LivePanel(props: LivePanelProps) {
+  const { targets, config, refA4, title, timed, phase, run, showBeats, onProgress } = props;
+  const trackerArgs = useRef({ targets, config, refA4, title, timed });
+  trackerArgs.current = { targets, config, refA4, title, timed };
+  const makeTracker = () => {
+    const a = trackerArgs.current;
+    return new LiveTracker(a.targets, a.config, a.refA4, a.title, a.timed);
+  };
+  const tracker = useRef<LiveTracker | null>(null);
+  const latest = useRef<{ frame: PitchFrame | undefined; beat: number | null }>({ frame: undefined, beat: null });
+  const phaseNow = useRef(phase);
+  phaseNow.current = phase;
+  const report = useRef(onProgress);
+  report.current = onProgress;
+  const reported = useRef('');
+  const [view, setView] = useState<View | null>(null);
+
+  useEffect(() => {
+    tracker.current = makeTracker();
+    latest.current.frame = undefined;
+    // makeTracker reads these through a ref; listing them here makes a new tracker when they change.
+  }, [run, targets, config, refA4, title, timed]);
+
+  useEffect(() => {
+    const stops = [
+      listen('audio://pitch-frame', (frame) => {
+        const current = tracker.current;
+        if (!current || phaseNow.current !== 'listening') return;
+        if (current.state().status === 'done' && frame.f0 !== null && frame.conf >= RESTART_CONFIDENCE) {
+          tracker.current = makeTracker();
+        }
+        tracker.current?.step(frame);
+        latest.current.frame = frame;
+      }),
+      listen('audio://onset', (onset) => {
+        if (phaseNow.current === 'listening') tracker.current?.onset(onset);
+      }),
+      listen('audio://metronome-tick', (tick) => {
+        latest.current.beat = tick.beat;
+      }),
+    ];
+    return () => stops.forEach((stop) => stop());
+  }, []);
+
+  useEffect(() => {
+    const draw = () => {
+      const current = tracker.current;
+      if (!current) return;
+      const state = current.state();
+      setView({ state, frame: latest.current.frame, beat: latest.current.beat });
+      const key = progressKey(state);
+      if (key !== reported.current) {
+        reported.current = key;
+        report.current({ cursor: state.cursor, marks: state.degrees, status: state.status });
+      }
+    };
+    draw();
+    const timer = setInterval(draw, REDRAW_MS);
+    return () => clearInterval(timer);
+  }, [run]);
+
+  if (phase === 'countIn') {
+    return (
+      <section className="card live-panel" data-live="countIn" aria-live="polite">
+        <div className="count-in">{translate('exercise.countIn')}</div>
+        <BeatDots beat={view?.beat ?? null} />
+      </section>
+    );
+  }
+  const state = view?.state;
+  const hearIt = state?.help === 2 ? state.target : null;
+  return (
+    <section className="card live-panel" data-live={state?.status ?? 'waiting'}>
+      <HeardNote frame={view?.frame} refA4={refA4} />
+      <p className={`live-correction status-${state?.status ?? 'waiting'}`} aria-live="polite">{state?.correctionAr ?? '\u00a0'}</p>
+      {hearIt && (
+        <button type="button" onClick={() => void playTone(hearIt.qIndex, HEAR_IT_MS).catch(() => undefined)}>
+          {`▶ ${translate('live.hearIt')}`}
+        </button>
+      )}
+      {showBeats && <BeatDots beat={view?.beat ?? null} />}
+    </section>
+  );
+}

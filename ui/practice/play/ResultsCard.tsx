@@ -1,0 +1,56 @@
+// What a graded take shows: the results card with the headline, the score and one row per
+// target and extra note, or, on an instrument whose detection was never measured, a card that
+// says why there is no grade.
+// Exports: ResultsCard, UnmeasuredCard.
+
+import { formatNumber } from '../../model/arabicText';
+import type { Instrument } from '../../model/instruments';
+import type { BestOfResult } from '../grading/bestTry';
+import { translate } from '../strings';
+import { gradeBadge, scoreTone } from './takeModel';
+
+export function ResultsCard({ best }: { best: BestOfResult }) {
+  const { result, chosen, attempts } = best;
+  return (
+    <section className="card results-card" data-card="results">
+      <h2 className="headline">{result.headlineAr}</h2>
+      {result.weakest && <p className="muted">{translate('result.weakest', { name: result.weakest.expected.nameAr })}</p>}
+      {chosen !== null && attempts > 1 && (
+        <p className="muted" data-best-of>{translate('attempt.bestOf', { chosen: formatNumber(chosen), total: formatNumber(attempts) })}</p>
+      )}
+      <div className={`score tone-${scoreTone(result.score)}`}>
+        <span className="score-number">{formatNumber(result.score)}٪</span>
+        <span className="score-label muted">{translate('exercise.score')}</span>
+      </div>
+      <ol className="verdict-rows">
+        {result.verdicts.map((verdict) => {
+          const badge = gradeBadge(verdict);
+          return (
+            <li key={verdict.index} className="verdict-row" data-outcome={verdict.outcome} data-grade={badge.grade}>
+              <span className="verdict-number">{formatNumber(verdict.index + 1)}</span>
+              <span className="verdict-message">{verdict.messageAr}</span>
+              <span className={`grade-badge tone-${badge.tone}`}>{`${badge.symbol} ${translate(`grade.${badge.grade}`)}`}</span>
+            </li>
+          );
+        })}
+        {result.extras.map((extra, i) => (
+          <li key={`extra-${i}`} className="verdict-row extra" data-outcome="extra">
+            <span className="verdict-number">+</span>
+            <span className="verdict-message">{extra.messageAr}</span>
+          </li>
+        ))}
+      </ol>
+    </section>
+  );
+}
+
+export function UnmeasuredCard({ instrument }: { instrument: Instrument }) {
+  return (
+    <section className="card unmeasured-card" data-card="unmeasured">
+      <h2>لم تُقيَّم هذه المحاولة</h2>
+      <div className="notice warning">{`لا أستطيع تقييم ${instrument.theNameAr} بعد — أرقام الكشف لهذه الآلة لم تُقَس على آلة حقيقية.`}</div>
+      <p>عزفتَ التمرين وسمعتُك، لكنّي لن أعطيك درجة من أرقام لم يقسها أحد. التمرين والخريطة والنغمات صحيحة — الحكم وحده هو المنتظر.</p>
+      <p className="muted">إن شاركتَ قياسات هذه المحاولة، فهي نفسها ما يفتح التقييم لاحقاً.</p>
+    </section>
+  );
+}
