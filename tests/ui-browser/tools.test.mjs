@@ -83,6 +83,10 @@ test('each tool opens for each instrument as its support says', async () => {
         assert.equal(await heading(page), 'الإعدادات');
       }
     }
+    await nav(page, 'settings').click();
+    assert.equal(await page.locator('[data-card="voiceRange"]').count(), instrument === 'voice' ? 1 : 0, `${instrument} voice range`);
+    await nav(page, 'progress').click();
+    assert.equal(await heading(page), 'تقدّمي');
     assert.deepEqual(realProblems(problems), noProblems, instrument);
     await page.close();
   }
@@ -169,7 +173,12 @@ test('free play names the note and marks its place on the drawing of the instrum
       assert.equal(await page.locator('.place-text').count(), 0);
       assert.equal(await page.locator('.oud-drawing .place-mark').count(), 0);
     }
+    // Listening in free play counts as practice, and stops counting with the button.
+    await page.waitForTimeout(1100);
     await page.getByRole('button', { name: '■ إيقاف' }).click();
+    const sessions = await page.evaluate(() => JSON.parse(localStorage.getItem('ludara/v1')).sessions);
+    assert.equal(sessions.length, 1, instrument);
+    assert.ok(sessions[0].seconds >= 1, instrument);
     assert.deepEqual(realProblems(problems), noProblems, instrument);
     await page.close();
   }

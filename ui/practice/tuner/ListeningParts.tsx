@@ -1,6 +1,6 @@
 // Pieces shared by the screens that read the pitch live: the start/stop button, the notice shown
 // without the Core, and the card that stands in for a screen the instrument does not support.
-// Exports: StartStopButton, UnavailableScreen, MEASUREMENT_UNTESTED_AR.
+// Exports: StartStopButton, UnavailableScreen.
 
 import type { Instrument } from '../../model/instruments';
 import { PageHead } from '../shell/PageHead';
@@ -8,7 +8,7 @@ import type { Navigate } from '../shell/routes';
 import { translate } from '../strings';
 import './liveReading.css';
 
-export const MEASUREMENT_UNTESTED_AR =
+const MEASUREMENT_UNTESTED_AR =
   'أرقام الكشف لهذه الآلة لم تُقَس بعد على آلة حقيقية. حتى تُقاس، لا يعطيك التطبيق حكماً لا يستطيع الوثوق به.';
 
 export function StartStopButton({ listening, onToggle }: { listening: boolean; onToggle: () => void }) {
