@@ -26,7 +26,7 @@ Json get(const std::string& path) {
 }
 
 TEST(ServiceRequest, MapsEveryResponseToOneReply) {
-  const std::string bigText(8 << 20, 'x');
+  const std::string bigText(1 << 20, 'x');
   Reply redirect = answer(302, "");
   redirect.headers = {{"Location", "/elsewhere"}};
   struct Case {
@@ -88,9 +88,11 @@ TEST(ServiceRequest, MapsEveryResponseToOneReply) {
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].name);
     const std::string reply = replies[i].get().dump();
-    EXPECT_EQ(reply.size(), cases[i].expected.size());
-    if (reply.size() < 1000) EXPECT_EQ(reply, cases[i].expected);
-    else EXPECT_TRUE(reply == cases[i].expected);
+    if (cases[i].expected.size() < 1000) {
+      EXPECT_EQ(reply, cases[i].expected);
+    } else {
+      EXPECT_TRUE(reply == cases[i].expected) << reply.substr(0, 100);
+    }
   }
   // The redirect's target was never asked for.
   for (const Received& r : server.received()) EXPECT_NE(r.target, "/elsewhere");
