@@ -6,13 +6,9 @@ import type { RouteName } from '../shell/routes';
 import type { ScreenProps } from './screenProps';
 
 const placeholderTitles: Partial<Record<RouteName, { title: string; subtitle?: string }>> = {
-  journey: { title: 'journey.title', subtitle: 'journey.subtitle' },
-  lesson: { title: 'journey.title' },
-  exercise: { title: 'journey.title' },
   compose: { title: 'nav.compose' },
   melody: { title: 'nav.compose' },
   rooms: { title: 'nav.rooms' },
-  progress: { title: 'nav.progress' },
 };
 
 export function PlaceholderScreen({ route }: ScreenProps) {
