@@ -1,7 +1,7 @@
 // The fingerboard quiz: tap where the note is played; wrong answers show every right place.
 import { useMemo, useRef, useState } from 'react';
 import { type Instrument, instrumentById } from '../../model/instruments';
-import { parseNote } from '../../model/notes';
+import { type SpelledNote, parseNote } from '../../model/notes';
 import { toArabicDigits } from '../../model/arabicText';
 import { InstrumentDrawing } from '../../model/views/InstrumentDrawing';
 import { OudDrawing } from '../../model/views/OudDrawing';
@@ -25,7 +25,7 @@ export function FretboardQuizExercise({ exercise }: { exercise: QuizRecord }) {
   return <Quiz exercise={exercise} questions={questions} board={board} instrument={instrument} />;
 }
 
-function Quiz(props: { exercise: QuizRecord; questions: ReturnType<typeof parseNote>[]; board: QuizBoard; instrument: Instrument }) {
+function Quiz(props: { exercise: QuizRecord; questions: readonly SpelledNote[]; board: QuizBoard; instrument: Instrument }) {
   const { exercise, questions, board, instrument } = props;
   const [index, setIndex] = useState(0);
   const [correct, setCorrect] = useState(0);
