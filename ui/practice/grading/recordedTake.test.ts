@@ -17,7 +17,6 @@ import { targetsOf } from './targets';
 const repoRoot = join(__dirname, '../../..');
 const candidates = [
   process.env.LUDARA_ANALYZE,
-  join(repoRoot, 'build/ludara-analyze'),
   join(repoRoot, 'build/tools/analyze/ludara-analyze'),
 ].filter((path): path is string => !!path);
 const analyzer = candidates.find((path) => existsSync(path));
@@ -31,7 +30,7 @@ const exercise: PlayExercise = {
   scaleId: 'major_do', octaveShift: -1, direction: 'ascending',
 };
 
-/** A plucked-string stand-in: four harmonics, a 4 ms attack, an exponential decay, a faint noise floor. */
+/** A plucked-string stand-in: a click, four harmonics with a 4 ms attack and an exponential decay, a faint noise floor. */
 function renderTake(notes: readonly { qIndex: number; cents: number }[], noteSeconds: number, leadSeconds: number): Int16Array {
   const noteLength = Math.round(noteSeconds * SAMPLE_RATE);
   const lead = Math.round(leadSeconds * SAMPLE_RATE);
@@ -49,7 +48,9 @@ function renderTake(notes: readonly { qIndex: number; cents: number }[], noteSec
       const envelope = Math.min(t / 0.004, 1) * Math.exp(-2.2 * t) * Math.min((noteLength - i) / (0.01 * SAMPLE_RATE), 1);
       let value = 0;
       for (let k = 1; k <= 4; k++) value += Math.sin(2 * Math.PI * k * f0 * t) / k;
-      samples[lead + n * noteLength + i] += Math.round(0.35 * envelope * value * 32767);
+      // The pluck itself: a short broadband click, what the onset detector keys on.
+      const pluck = noise() * Math.exp(-t / 0.003);
+      samples[lead + n * noteLength + i] += Math.round((0.35 * envelope * value + 0.5 * pluck) * 32767);
     }
   });
   return samples;
@@ -72,17 +73,15 @@ function wavBytes(samples: Int16Array): Buffer {
   return Buffer.concat([header, Buffer.from(samples.buffer, samples.byteOffset, samples.byteLength)]);
 }
 
-/** The analyser's JSON lines, as event envelopes or bare payloads. */
+/** The analyser's JSON lines: one event envelope per line, as the page receives them. */
 function readEvents(text: string): { frames: FrameIn[]; onsets: OnsetIn[] } {
   const frames: FrameIn[] = [];
   const onsets: OnsetIn[] = [];
   for (const line of text.split('\n')) {
-    if (!line.trim().startsWith('{')) continue;
-    const record = JSON.parse(line) as Record<string, unknown>;
-    const name = String(record.event ?? record.name ?? record.kind ?? '');
-    const payload = (record.payload ?? record) as Record<string, unknown>;
-    if (name.includes('onset') || (!name && 'strength' in payload)) onsets.push(payload as unknown as OnsetIn);
-    else if (name.includes('pitch') || (!name && 'f0' in payload)) frames.push(payload as unknown as FrameIn);
+    if (!line.trim()) continue;
+    const { event, payload } = JSON.parse(line) as { event: string; payload: FrameIn & OnsetIn };
+    if (event === 'audio://pitch-frame') frames.push(payload);
+    else if (event === 'audio://onset') onsets.push(payload);
   }
   return { frames, onsets };
 }
@@ -96,12 +95,17 @@ describe.skipIf(!analyzer)('a recorded take through ludara-analyze', () => {
     const played = targets.map((t, i) => ({ qIndex: t.qIndex, cents: i === 2 ? -50 : 3 }));
     const wav = join(folder, 'do-major.wav');
     writeFileSync(wav, wavBytes(renderTake(played, 0.6, 0.3)));
-    const output = execFileSync(analyzer as string, [wav], { encoding: 'utf8', maxBuffer: 64 * 1024 * 1024 });
+    // The detector profile the screen would send to the Core with set_instrument.
+    const instrument = instrumentById('oud');
+    const { minF0Hz, maxF0Hz, onsetFloor, onsetSensitivity } = instrument.audio;
+    const profile = ['--min-hz', minF0Hz, '--max-hz', maxF0Hz, '--onset-floor', onsetFloor, '--onset-sensitivity', onsetSensitivity].map(String);
+    const output = execFileSync(analyzer as string, [...profile, wav], { encoding: 'utf8', maxBuffer: 64 * 1024 * 1024 });
     const { frames, onsets } = readEvents(output);
     expect(frames.length).toBeGreaterThan(400);
-    expect(onsets.length).toBeGreaterThanOrEqual(targets.length);
+    // One attack per note, at its pluck (notes start every 0.6 s after 0.3 s of silence).
+    expect(onsets).toHaveLength(targets.length);
+    for (const [i, onset] of onsets.entries()) expect(Math.abs(onset.t - (0.3 + i * 0.6))).toBeLessThan(0.03);
 
-    const instrument = instrumentById('oud');
     const config = exerciseGradingConfig(instrument, exercise);
     const notes = segmentTake(frames, onsets, config, 440);
     const best = gradeBestTry(notes, targets, config, exercise.titleAr, false);
