@@ -134,3 +134,28 @@ test('the qanun is followed but not graded', async () => {
   assert.deepEqual(realProblems(problems), noProblems);
   await page.close();
 });
+
+test('a timed exercise counts in two bars with the local metronome before it listens', async () => {
+  const { page, problems } = await ui.open('/index.html');
+  await page.evaluate(() => {
+    localStorage.clear();
+    localStorage.setItem('ludara/v1', JSON.stringify({ settings: { instrumentId: 'oud' } }));
+  });
+  await page.reload();
+  await page.locator('.nav-entry[data-nav="progress"]').click();
+  await page.locator('[data-exercise="u0-e10-play-do-major-metronome"]').click();
+  await page.waitForSelector('.play-exercise');
+  await page.getByRole('button', { name: '🎙 ابدأ' }).click();
+  await page.waitForSelector('.live-panel[data-live="countIn"] .beat-dot.lit');
+  assert.equal(await page.locator('.count-in').innerText(), 'عدّة الدخول');
+  assert.equal(await page.locator('.live-panel .beat-dot').count(), 4);
+  await page.screenshot({ path: join(repoRoot, 'test-artifacts/play-count-in.png') });
+  // Two bars of four at 60 beats a minute.
+  await page.waitForSelector('.play-exercise[data-phase="listening"]', { timeout: 12_000 });
+  assert.equal(await page.locator('.live-panel .beat-dots').getAttribute('aria-label'), 'البندول');
+  await page.getByRole('button', { name: '■ إيقاف' }).click();
+  await page.waitForSelector('.play-exercise[data-phase="graded"]');
+  assert.match(await page.getByRole('status').innerText(), /^لم أسمع شيئاً في هذه المحاولة/);
+  assert.deepEqual(realProblems(problems), noProblems);
+  await page.close();
+});

@@ -43,7 +43,7 @@ interface View {
 
 export function BeatDots({ beat }: { beat: number | null }) {
   return (
-    <div className="beat-dots" aria-hidden="true">
+    <div className="beat-dots" role="img" aria-label={translate('exercise.metronome')}>
       {[1, 2, 3, 4].map((b) => (
         <span key={b} className={`beat-dot${b === 1 ? ' accent' : ''}${b === beat ? ' lit' : ''}`} />
       ))}

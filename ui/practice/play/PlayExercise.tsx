@@ -89,8 +89,9 @@ export function PlayExercise({ exercise, onScored }: PlayExerciseProps) {
   useEffect(() => () => releaseTake(handles.current), []);
 
   // The first tick of a take fixes its time origin; the first beat after the count-in opens it.
+  // Ticks of a metronome the take did not start (the tools dock's) say nothing about its beats.
   useEffect(() => listen('audio://metronome-tick', (tick) => {
-    if (phaseNow.current !== 'countIn' && phaseNow.current !== 'listening') return;
+    if (!handles.current.metronome || (phaseNow.current !== 'countIn' && phaseNow.current !== 'listening')) return;
     if (handles.current.t0 === null) handles.current.t0 = tick.t;
     if (!tick.countIn && phaseNow.current === 'countIn') {
       setPhase('listening');
