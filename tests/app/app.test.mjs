@@ -3,7 +3,7 @@ import { spawnSync } from 'node:child_process';
 import http from 'node:http';
 import { after, before, describe, test } from 'node:test';
 import {
-  appBinary, freshHome, invoke, openSession, startApp, visibleWindows, waitFor,
+  appBinary, eventTexts, freshHome, invoke, openSession, recordEvents, startApp, visibleWindows, waitFor,
 } from './harness.mjs';
 
 const isSplash = (w) => w.width === 880 && w.height === 480;
@@ -78,15 +78,8 @@ describe('inside the main window', () => {
 
   test('events reach the page in the order they were emitted', async () => {
     const { driver } = session;
-    await driver.executeScript(`
-      window.__seen = [];
-      const previous = window.__ludaraDeliver;
-      window.__ludaraDeliver = (batch) => {
-        for (const [name, payload] of batch) window.__seen.push([name, JSON.stringify(payload)]);
-        if (previous) previous(batch);
-      };`);
-    const seenOf = async (event) => (await driver.executeScript('return window.__seen'))
-      .filter(([name]) => name === event).map(([, p]) => p);
+    await recordEvents(driver);
+    const seenOf = (name) => eventTexts(driver, name);
     const run = async (command, args = {}) =>
       assert.deepEqual(await invoke(driver, command, args), { ok: true, value: null }, command);
     await run('stop_listening');

@@ -144,3 +144,40 @@ export async function invoke(driver, command, args) {
     args,
   );
 }
+
+/** From now on, keeps every event the page receives, as text so each payload stays as sent. */
+export async function recordEvents(driver) {
+  await driver.executeScript(`
+    window.__seen = [];
+    const previous = window.__ludaraDeliver;
+    window.__ludaraDeliver = (batch) => {
+      for (const [name, payload] of batch) window.__seen.push([name, JSON.stringify(payload)]);
+      if (previous) previous(batch);
+    };`);
+}
+
+/** The recorded payloads of one event, as text. */
+export async function eventTexts(driver, name) {
+  const seen = await driver.executeScript('return window.__seen');
+  return seen.filter(([n]) => n === name).map(([, text]) => text);
+}
+
+export async function events(driver, name) {
+  return (await eventTexts(driver, name)).map((text) => JSON.parse(text));
+}
+
+/** Clicks the sidebar entry of a route and waits for `selector` to be on the page. */
+export async function openScreen(driver, route, selector) {
+  await driver.executeScript(`document.querySelector('[data-nav="${route}"]').click()`);
+  const found = await waitFor(
+    () => driver.executeScript('return !!document.querySelector(arguments[0])', selector), 5000);
+  if (!found) throw new Error(`${route}: ${selector} did not appear`);
+}
+
+/** Opens the microphone on the loopback through the page and waits until the Core reports it. */
+export async function startListening(driver) {
+  const answer = await invoke(driver, 'start_listening', { device: null });
+  if (!answer.ok) throw new Error(answer.error);
+  const status = await waitFor(async () => (await events(driver, 'audio://status')).find((s) => s.listening), 5000);
+  if (!status) throw new Error('the microphone did not open');
+}

@@ -1,6 +1,8 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { freshHome, invoke, openSession, sleep, waitFor } from './harness.mjs';
+import {
+  events, freshHome, invoke, openScreen, openSession, recordEvents, sleep, startListening,
+} from './harness.mjs';
 
 let session;
 before(async () => {
@@ -9,20 +11,6 @@ before(async () => {
 after(async () => {
   await session?.close();
 });
-
-// Records every event the page receives, as text so the payloads arrive exactly as sent.
-const RECORD_EVENTS = `
-  window.__seen = [];
-  const previous = window.__ludaraDeliver;
-  window.__ludaraDeliver = (batch) => {
-    for (const [name, payload] of batch) window.__seen.push([name, JSON.stringify(payload)]);
-    if (previous) previous(batch);
-  };`;
-
-async function eventsNamed(driver, name) {
-  const seen = await driver.executeScript('return window.__seen');
-  return seen.filter(([n]) => n === name).map(([, p]) => JSON.parse(p));
-}
 
 async function setReferencePitch(driver, hz) {
   await driver.executeScript(`
@@ -40,7 +28,7 @@ async function heardA4(driver) {
   const played = await invoke(driver, 'play_tone', { qIndex: 138, millis: 1200 });
   assert.equal(played.ok, true);
   await sleep(1500);
-  const voiced = (await eventsNamed(driver, 'audio://pitch-frame'))
+  const voiced = (await events(driver, 'audio://pitch-frame'))
     .filter((f) => f.f0 !== null && f.conf > 0.9)
     .map((f) => f.f0);
   assert.ok(voiced.length > 20, `the tone was heard (${voiced.length} voiced frames)`);
@@ -49,14 +37,9 @@ async function heardA4(driver) {
 
 test('the reference pitch chosen in settings reaches the Core', async () => {
   const { driver } = session;
-  await driver.executeScript(RECORD_EVENTS);
-  await driver.executeScript('document.querySelector(\'[data-nav="settings"]\').click()');
-  assert.ok(await waitFor(() => driver.executeScript('return !!document.querySelector("input[name=refA4]")'), 5000));
-
-  assert.equal((await invoke(driver, 'start_listening', { device: null })).ok, true);
-  const listening = await waitFor(async () =>
-    (await eventsNamed(driver, 'audio://status')).find((s) => s.listening), 5000);
-  assert.ok(listening, 'the microphone opened on the loopback');
+  await recordEvents(driver);
+  await openScreen(driver, 'settings', 'input[name=refA4]');
+  await startListening(driver);
 
   for (const hz of [450, 430]) {
     await setReferencePitch(driver, hz);
