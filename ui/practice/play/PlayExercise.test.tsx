@@ -96,4 +96,14 @@ describe('PlayExercise', () => {
     expect(rows[2]).not.toContain('الضربة');
     expect(rows[3]).toContain('تأخّرت عن الضربة ١٩٥ جزءاً من الثانية');
   });
+
+  it('grades a demonstration under the 440 Hz the simulator plays at, whatever the setting', async () => {
+    progressStore.updateSettings({ refA4: 455 });
+    const twoNotes: PlayExerciseRecord = { ...fourNotes, id: 'test-two', notes: ['C4', 'D4'] };
+    render(<PlayExercise exercise={twoNotes} />);
+    fireEvent.click(screen.getByText('جرّب بدون عود — عزف نظيف'));
+    await wait(2000);
+    expect(screen.getByText('ممتاز! أربع نغمات بلا خطأ واحد ✅')).toBeTruthy();
+    expect(progressStore.attemptsFor('test-two').map((a) => a.score)).toEqual([100]);
+  });
 });

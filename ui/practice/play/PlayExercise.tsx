@@ -34,6 +34,7 @@ export interface PlayExerciseProps {
 }
 
 const AUTO_FINISH_MS = 1600;
+const SIMULATOR_REF_A4 = 440;
 const BEATS_PER_BAR = 4;
 const COUNT_IN_BARS = 2;
 const NO_CORE_NOTICE_AR = 'الاستماع الحقيقي إلى العود يعمل في تطبيق سطح المكتب. هنا يمكنك تجربة مسار التقييم كاملاً بعزف محاكى.';
@@ -63,7 +64,10 @@ function releaseTake(handles: TakeHandles): void {
 export function PlayExercise({ exercise, onScored }: PlayExerciseProps) {
   const settings = useSettings();
   const instrument = instrumentById(settings.instrumentId);
-  const { refA4 } = settings;
+  const [demonstrating, setDemonstrating] = useState(false);
+  // The simulator sounds its notes under 440 Hz whatever the setting, so a demonstration is
+  // heard under 440 Hz too.
+  const refA4 = demonstrating ? SIMULATOR_REF_A4 : settings.refA4;
   const notes = useMemo(() => notesOf(exercise), [exercise]);
   const liveTargets = useMemo(() => targetsOf(exercise), [exercise]);
   const config = useMemo(() => exerciseGradingConfig(instrument, exercise), [instrument, exercise]);
@@ -147,6 +151,7 @@ export function PlayExercise({ exercise, onScored }: PlayExerciseProps) {
     recorder.clear();
     recorder.startCapture();
     setRun((n) => n + 1);
+    setDemonstrating(false);
   };
 
   const start = () => {
@@ -164,6 +169,7 @@ export function PlayExercise({ exercise, onScored }: PlayExerciseProps) {
 
   const demonstrate = (withMistakes: boolean) => {
     beginTake();
+    setDemonstrating(true);
     setPhase('listening');
     const { notes: indices, ...options } = demonstrationOptions(exercise, liveTargets, withMistakes);
     handles.current.cancelDemo = simulateNotes(indices, { ...options, onDone: () => finishNow.current() });
