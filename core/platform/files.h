@@ -12,7 +12,7 @@ std::filesystem::path userTempDir();
 // temporary folder can plant or swap files inside it. False otherwise.
 bool ensureOwnFolder(const std::filesystem::path& folder);
 
-// Writes `bytes` to `folder`/`name`, replacing any file of that name. The bytes go to a hidden
+// Writes `bytes` to `folder`/`name` (`name` a plain file name), replacing any file of that name. The bytes go to a hidden
 // temporary file in the same folder first and take the final name only once complete and
 // flushed, so the final name never holds a partial file. False on any failure, in which case
 // nothing is left behind.

@@ -47,7 +47,7 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
     // Interim 1xx responses are followed by the real one.
     if (status >= 200) {
       t.headersDone = true;
-      if (t.skipErrorBody && (status < 200 || status > 299)) return 0;  // ends the transfer
+      if (t.skipErrorBody && status > 299) return 0;  // ends the transfer
     }
   }
   return length;
@@ -126,6 +126,8 @@ bool configure(CURL* curl, const HttpRequest& request, const ServiceSettings& se
       .set(CURLOPT_SSL_VERIFYHOST, 2L)
       .set(CURLOPT_USERAGENT, "Ludara/" LUDARA_VERSION)
       .set(CURLOPT_HTTPHEADER, headers.get())
+      // A proxy's own answer is not the service's response.
+      .set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L)
       .set(CURLOPT_HEADERFUNCTION, onHeader)
       .set(CURLOPT_HEADERDATA, &transfer)
       .set(CURLOPT_WRITEFUNCTION, onBody)
