@@ -4,7 +4,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "core/audio/fft.h"
 #include "core/audio/small_median.h"
 
 namespace ludara::audio {
@@ -21,14 +20,15 @@ float OnsetDetector::spectralFlux(std::span<const float> window) {
     m_re[i] = window[i] * m_hann[i];
     m_im[i] = 0.0f;
   }
-  fftInPlace(m_re.data(), m_im.data(), kWindow);
+  m_fft.transform(m_re.data(), m_im.data());
+  // Separate passes so that the magnitudes and the flux sum vectorise around the logarithms.
+  for (std::size_t k = 0; k < kBins; ++k) m_re[k] = std::sqrt(m_re[k] * m_re[k] + m_im[k] * m_im[k]);
+  for (std::size_t k = 0; k < kBins; ++k) m_im[k] = std::log(1.0f + 100.0f * m_re[k]);
   float flux = 0.0f;
-  for (std::size_t k = 0; k < kBins; ++k) {
-    const float magnitude = std::sqrt(m_re[k] * m_re[k] + m_im[k] * m_im[k]);
-    const float level = std::log(1.0f + 100.0f * magnitude);
-    if (m_hasPrevious) flux += std::max(0.0f, level - m_previous[k]);
-    m_previous[k] = level;
+  if (m_hasPrevious) {
+    for (std::size_t k = 0; k < kBins; ++k) flux += std::max(0.0f, m_im[k] - m_previous[k]);
   }
+  std::copy(m_im.begin(), m_im.begin() + kBins, m_previous.begin());
   m_hasPrevious = true;
   return flux;
 }

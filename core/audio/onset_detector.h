@@ -4,6 +4,8 @@
 #include <optional>
 #include <span>
 
+#include "core/audio/fft.h"
+
 namespace ludara::audio {
 
 struct Onset {
@@ -36,6 +38,7 @@ class OnsetDetector {
   float m_floor;
   float m_sensitivity;
   std::optional<double> m_lastOnset;
+  Fft m_fft{kWindow};
   std::array<float, kWindow> m_hann{};
   std::array<float, kWindow> m_re{};
   std::array<float, kWindow> m_im{};

@@ -90,7 +90,7 @@ TEST(Fft, MatchesTheDefinition) {
   std::vector<float> re(n), im(n, 0.0f);
   for (std::size_t i = 0; i < n; ++i) re[i] = std::sin(0.3f * i) + 0.25f * std::cos(1.7f * i) + (i == 5 ? 1.0f : 0.0f);
   const std::vector<float> input = re;
-  fftInPlace(re.data(), im.data(), n);
+  Fft(n).transform(re.data(), im.data());
   for (std::size_t k = 0; k < n; ++k) {
     double sumRe = 0, sumIm = 0;
     for (std::size_t j = 0; j < n; ++j) {
