@@ -106,4 +106,16 @@ describe('PlayExercise', () => {
     expect(screen.getByText('ممتاز! أربع نغمات بلا خطأ واحد ✅')).toBeTruthy();
     expect(progressStore.attemptsFor('test-two').map((a) => a.score)).toEqual([100]);
   });
+
+  it('counts the better of two tries and says which', () => {
+    const onScored = vi.fn();
+    render(<PlayExercise exercise={fourNotes} onScored={onScored} />);
+    fireEvent.click(screen.getByText('🎙 ابدأ'));
+    play([120, 124], 0, [20, 20]);
+    play([120, 124, 128, 130], 4.5);
+    fireEvent.click(screen.getByText('■ إيقاف'));
+    expect(screen.getByText('نتيجتك من المحاولة ٢ من ٢ — أفضل ما عزفت')).toBeTruthy();
+    expect(onScored).toHaveBeenCalledWith(100);
+    expect(progressStore.attemptsFor('test-four').map((a) => a.score)).toEqual([100]);
+  });
 });
