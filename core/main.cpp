@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   g_set_prgname(config::kBundleId);
   g_set_application_name(config::kProductName);
 
-  WorkerPool servicePool(8);
+  WorkerPool servicePool(64);
   Dispatcher dispatcher(servicePool);
   audio::EngineHandle engine;
   std::shared_ptr<audio::AudioHost> audioHost = audio::makeSystemHost();

@@ -8,12 +8,13 @@
 
 namespace ludara {
 
-// A fixed set of threads for work that may block for a long time (network calls), so that it
-// never runs on the main loop or the audio thread. Jobs start in the order they were posted and
-// may run side by side.
+// Threads for work that may block for a long time (network calls), so that it never runs on the
+// main loop or the audio thread. A job starts at once on an idle thread, or on a new one while
+// fewer than the limit exist: a stalled call (a silent server, a long download) must not hold
+// back the calls queued behind it. Past the limit, jobs wait in the order they were posted.
 class WorkerPool {
  public:
-  explicit WorkerPool(unsigned threads);
+  explicit WorkerPool(unsigned maxThreads);
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
@@ -23,9 +24,11 @@ class WorkerPool {
  private:
   void run();
 
+  const unsigned m_maxThreads;
   std::mutex m_mutex;
   std::condition_variable m_wake;
   std::deque<std::function<void()>> m_jobs;
+  unsigned m_idle = 0;
   bool m_stopping = false;
   std::vector<std::thread> m_threads;
 };

@@ -77,5 +77,31 @@ TEST(Dispatcher, SlowCallsOverlapAndAnswerInCompletionOrder) {
   EXPECT_EQ(first.get_future().get().value, "first");
 }
 
+TEST(WorkerPool, StalledJobsDoNotHoldBackLaterOnesUntilTheLimit) {
+  struct Case {
+    unsigned limit;
+    int stalled;     // jobs that block until released
+    bool laterRuns;  // whether one more job runs while they block
+  };
+  const Case cases[] = {{4, 3, true}, {4, 4, false}, {1, 1, false}, {64, 20, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "limit " << c.limit << ", stalled " << c.stalled);
+    std::promise<void> release;
+    std::shared_future<void> gate = release.get_future().share();
+    std::promise<void> laterRan;
+    {
+      WorkerPool pool(c.limit);
+      for (int i = 0; i < c.stalled; ++i) pool.post([gate] { gate.wait(); });
+      pool.post([&laterRan] { laterRan.set_value(); });
+      auto ran = laterRan.get_future();
+      bool inTime = ran.wait_for(std::chrono::seconds(c.laterRuns ? 5 : 0) + std::chrono::milliseconds(200)) ==
+                    std::future_status::ready;
+      EXPECT_EQ(inTime, c.laterRuns);
+      release.set_value();
+      ran.wait();  // every job still runs once the stalled ones finish
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ludara
