@@ -11,6 +11,7 @@ import type { PlayExercise } from '../curriculum/types';
 import { frequencyOf } from '../../model/pitch';
 import { gradeBestTry } from './bestTry';
 import { exerciseGradingConfig } from './config';
+import { LiveTracker } from './liveTracker';
 import { type FrameIn, type OnsetIn, segmentTake } from './segmenter';
 import { targetsOf } from './targets';
 
@@ -73,17 +74,11 @@ function wavBytes(samples: Int16Array): Buffer {
   return Buffer.concat([header, Buffer.from(samples.buffer, samples.byteOffset, samples.byteLength)]);
 }
 
-/** The analyser's JSON lines: one event envelope per line, as the page receives them. */
-function readEvents(text: string): { frames: FrameIn[]; onsets: OnsetIn[] } {
-  const frames: FrameIn[] = [];
-  const onsets: OnsetIn[] = [];
-  for (const line of text.split('\n')) {
-    if (!line.trim()) continue;
-    const { event, payload } = JSON.parse(line) as { event: string; payload: FrameIn & OnsetIn };
-    if (event === 'audio://pitch-frame') frames.push(payload);
-    else if (event === 'audio://onset') onsets.push(payload);
-  }
-  return { frames, onsets };
+type AnalysisEvent = { event: 'audio://pitch-frame'; payload: FrameIn } | { event: 'audio://onset'; payload: OnsetIn };
+
+/** The analyser's JSON lines: one event envelope per line, in the order the page would receive them. */
+function readEvents(text: string): AnalysisEvent[] {
+  return text.split('\n').filter((line) => line.trim()).map((line) => JSON.parse(line) as AnalysisEvent);
 }
 
 describe.skipIf(!analyzer)('a recorded take through ludara-analyze', () => {
@@ -100,7 +95,9 @@ describe.skipIf(!analyzer)('a recorded take through ludara-analyze', () => {
     const { minF0Hz, maxF0Hz, onsetFloor, onsetSensitivity } = instrument.audio;
     const profile = ['--min-hz', minF0Hz, '--max-hz', maxF0Hz, '--onset-floor', onsetFloor, '--onset-sensitivity', onsetSensitivity].map(String);
     const output = execFileSync(analyzer as string, [...profile, wav], { encoding: 'utf8', maxBuffer: 64 * 1024 * 1024 });
-    const { frames, onsets } = readEvents(output);
+    const events = readEvents(output);
+    const frames = events.flatMap((e) => (e.event === 'audio://pitch-frame' ? [e.payload] : []));
+    const onsets = events.flatMap((e) => (e.event === 'audio://onset' ? [e.payload] : []));
     expect(frames.length).toBeGreaterThan(400);
     // One attack per note, at its pluck (notes start every 0.6 s after 0.3 s of silence).
     expect(onsets).toHaveLength(targets.length);
@@ -118,5 +115,17 @@ describe.skipIf(!analyzer)('a recorded take through ludara-analyze', () => {
     expect(best.result.score).toBe(91);
     expect(best.result.passed).toBe(true);
     expect(best.freePlay).toBe(false);
+
+    // Followed live, the flat third is held as a wrong note until the fourth is heard, which
+    // skips it; every other note is marked as it ends.
+    const live = new LiveTracker(targets, config, 440, exercise.titleAr, false);
+    for (const e of events) {
+      if (e.event === 'audio://pitch-frame') live.step(e.payload);
+      else live.onset(e.payload);
+    }
+    expect(live.finish().score).toBe(91);
+    expect(live.state()).toMatchObject({
+      status: 'done', degrees: ['ممتاز', 'ممتاز', 'skipped', 'ممتاز', 'ممتاز', 'ممتاز', 'ممتاز', 'ممتاز'],
+    });
   });
 });
