@@ -1,0 +1,204 @@
+// One take of a play exercise from start to grade: the microphone or a simulated demonstration,
+// the metronome's count-in and time origin, the capture, the automatic finish, grading with
+// best-of, and the attempt kept only when the take deserves a score.
+// Exports: PlayTake, usePlayTake.
+
+import { useEffect, useMemo, useRef, useState } from 'react';
+import { instrumentById, type Instrument } from '../../model/instruments';
+import { listen, simulateNotes, startListening, startMetronome, stopListening, stopMetronome } from '../bridge';
+import type { PlayExercise } from '../curriculum/types';
+import { type BestOfResult, gradeBestTry } from '../grading/bestTry';
+import { type GradingConfig, exerciseGradingConfig } from '../grading/config';
+import { segmentTake } from '../grading/segmenter';
+import { type TargetNote, targetsOf } from '../grading/targets';
+import type { Onset, PitchFrame } from '../audioEvents';
+import { type Attempt, progressStore } from '../progressStore';
+import { useCaptureRecorder, usePracticeTimeMeter } from '../screenListeners';
+import { useSettings } from '../shell/useStore';
+import { recordTake, usageLogRunning } from '../usageLog';
+import { type LiveProgress, type Phase, attemptRecord, demonstrationOptions, mayStoreAttempt, takeRecord } from './takeModel';
+
+const AUTO_FINISH_MS = 1600;
+// The simulator sounds its notes under 440 Hz whatever the setting, so a demonstration is heard
+// under 440 Hz too.
+const SIMULATOR_REF_A4 = 440;
+const BEATS_PER_BAR = 4;
+const COUNT_IN_BARS = 2;
+// Audio commands report their trouble through the status event; the screen has nothing to add.
+const ignore = () => undefined;
+
+/** What one take has switched on, so that finishing or leaving switches exactly that off. */
+interface TakeHandles {
+  finishing: boolean;
+  microphone: boolean;
+  metronome: boolean;
+  t0: number | null;
+  cancelDemo: (() => void) | null;
+}
+
+const idleHandles = (): TakeHandles => ({ finishing: false, microphone: false, metronome: false, t0: null, cancelDemo: null });
+
+function releaseTake(handles: TakeHandles): void {
+  handles.cancelDemo?.();
+  handles.cancelDemo = null;
+  if (handles.microphone) stopListening().catch(ignore);
+  if (handles.metronome) stopMetronome().catch(ignore);
+  handles.microphone = false;
+  handles.metronome = false;
+}
+
+export interface PlayTake {
+  instrument: Instrument;
+  config: GradingConfig;
+  liveTargets: readonly TargetNote[];
+  refA4: number;
+  timed: boolean;
+  phase: Phase;
+  /** Changes whenever the live tracker must start afresh. */
+  run: number;
+  best: BestOfResult | null;
+  progress: LiveProgress | null;
+  heardNothing: boolean;
+  countedAnyway: boolean;
+  start: () => void;
+  demonstrate: (withMistakes: boolean) => void;
+  finish: () => void;
+  countItAnyway: () => void;
+  onProgress: (progress: LiveProgress) => void;
+}
+
+interface GradeInputs {
+  exercise: PlayExercise;
+  instrument: Instrument;
+  config: GradingConfig;
+  refA4: number;
+  latencyMs: number;
+  timed: boolean;
+}
+
+/** Grades a capture; null when nothing was played. Also hands the take to the usage log when it runs. */
+function gradeCapture(inputs: GradeInputs, frames: PitchFrame[], onsets: Onset[], t0: number): BestOfResult | null {
+  const { exercise, instrument, config, refA4, latencyMs, timed } = inputs;
+  const played = segmentTake(frames, onsets, config, refA4);
+  if (played.length === 0) return null;
+  const targets = targetsOf(exercise, t0);
+  const best = gradeBestTry(played, targets, config, exercise.titleAr, timed);
+  if (usageLogRunning()) {
+    recordTake(takeRecord({
+      exerciseId: exercise.id, gradedAt: new Date(), timed, instrumentId: instrument.id, config,
+      audioProfile: instrument.audio, refA4, latencyMs, targets, frames, onsets, best,
+    }));
+  }
+  return best;
+}
+
+export function usePlayTake(exercise: PlayExercise, onScored?: (score: number) => void): PlayTake {
+  const settings = useSettings();
+  const instrument = instrumentById(settings.instrumentId);
+  const [demonstrating, setDemonstrating] = useState(false);
+  const refA4 = demonstrating ? SIMULATOR_REF_A4 : settings.refA4;
+  const liveTargets = useMemo(() => targetsOf(exercise), [exercise]);
+  const config = useMemo(() => exerciseGradingConfig(instrument, exercise), [instrument, exercise]);
+  const timed = exercise.metronome !== undefined;
+  const measured = instrument.audio.measured;
+
+  const recorder = useCaptureRecorder();
+  const [phase, setPhase] = useState<Phase>('idle');
+  const [best, setBest] = useState<BestOfResult | null>(null);
+  const [progress, setProgress] = useState<LiveProgress | null>(null);
+  const [waitingAttempt, setWaitingAttempt] = useState<Omit<Attempt, 'id'> | null>(null);
+  const [countedAnyway, setCountedAnyway] = useState(false);
+  const [run, setRun] = useState(0);
+  const [heardNothing, setHeardNothing] = useState(false);
+  const handles = useRef<TakeHandles>(idleHandles());
+  const phaseNow = useRef(phase);
+  phaseNow.current = phase;
+  const running = () => phaseNow.current === 'countIn' || phaseNow.current === 'listening';
+  usePracticeTimeMeter(phase === 'countIn' || phase === 'listening');
+
+  useEffect(() => () => releaseTake(handles.current), []);
+
+  // The first tick of a take fixes its time origin; the first beat after the count-in opens it.
+  // Ticks of a metronome the take did not start (the tools dock's) say nothing about its beats.
+  useEffect(() => listen('audio://metronome-tick', (tick) => {
+    if (!handles.current.metronome || !running()) return;
+    if (handles.current.t0 === null) handles.current.t0 = tick.t;
+    if (!tick.countIn && phaseNow.current === 'countIn') {
+      setPhase('listening');
+      setRun((n) => n + 1);
+    }
+  }), []);
+
+  const finish = () => {
+    const take = handles.current;
+    if (take.finishing || !running()) return;
+    take.finishing = true;
+    releaseTake(take);
+    const { frames, onsets } = recorder.endCapture();
+    const inputs = { exercise, instrument, config, refA4, latencyMs: settings.latencyMs, timed };
+    const outcome = gradeCapture(inputs, frames, onsets, take.t0 ?? 0);
+    setPhase('graded');
+    setHeardNothing(outcome === null);
+    setBest(outcome);
+    if (!outcome) return;
+    if (!outcome.freePlay) onScored?.(outcome.result.score);
+    const record = attemptRecord(exercise.id, outcome, new Date());
+    if (mayStoreAttempt(measured, outcome.freePlay, false)) progressStore.addAttempt(record);
+    else if (measured) setWaitingAttempt(record);
+  };
+  const finishNow = useRef(finish);
+  finishNow.current = finish;
+
+  // Finished by itself once the tracker has said "done" for a moment without new progress.
+  useEffect(() => {
+    if (phase !== 'listening' || progress?.status !== 'done') return;
+    const timer = setTimeout(() => finishNow.current(), AUTO_FINISH_MS);
+    return () => clearTimeout(timer);
+  }, [phase, progress]);
+
+  const beginTake = (demonstration: boolean) => {
+    releaseTake(handles.current);
+    handles.current = idleHandles();
+    setBest(null);
+    setProgress(null);
+    setWaitingAttempt(null);
+    setCountedAnyway(false);
+    setHeardNothing(false);
+    setDemonstrating(demonstration);
+    recorder.clear();
+    recorder.startCapture();
+    setRun((n) => n + 1);
+  };
+
+  const start = () => {
+    beginTake(false);
+    handles.current.microphone = true;
+    startListening(settings.inputDevice).catch(ignore);
+    if (exercise.metronome) {
+      handles.current.metronome = true;
+      startMetronome(exercise.metronome.bpm, BEATS_PER_BAR, COUNT_IN_BARS).catch(ignore);
+      setPhase('countIn');
+    } else {
+      setPhase('listening');
+    }
+  };
+
+  const demonstrate = (withMistakes: boolean) => {
+    beginTake(true);
+    setPhase('listening');
+    const { notes, ...options } = demonstrationOptions(exercise, liveTargets, withMistakes);
+    handles.current.cancelDemo = simulateNotes(notes, { ...options, onDone: () => finishNow.current() });
+  };
+
+  const countItAnyway = () => {
+    setCountedAnyway(true);
+    if (waitingAttempt && mayStoreAttempt(measured, true, true)) progressStore.addAttempt(waitingAttempt);
+    setWaitingAttempt(null);
+  };
+
+  const [onProgress] = useState(() => (next: LiveProgress) => setProgress(next));
+  return {
+    instrument, config, liveTargets, refA4, timed, phase, run, best, progress, heardNothing, countedAnyway,
+    start, demonstrate, finish: () => finishNow.current(), countItAnyway, onProgress,
+  };
+}
