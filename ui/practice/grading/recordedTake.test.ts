@@ -16,10 +16,9 @@ import { type FrameIn, type OnsetIn, segmentTake } from './segmenter';
 import { targetsOf } from './targets';
 
 const repoRoot = join(__dirname, '../../..');
-const candidates = [
-  process.env.LUDARA_ANALYZE,
-  join(repoRoot, 'build/tools/analyze/ludara-analyze'),
-].filter((path): path is string => !!path);
+const buildDir = process.env.LUDARA_BUILD_DIR ?? join(repoRoot, 'build');
+const candidates = [process.env.LUDARA_ANALYZE, join(buildDir, 'tools/analyze/ludara-analyze')]
+  .filter((path): path is string => !!path);
 const analyzer = candidates.find((path) => existsSync(path));
 if (!analyzer) {
   console.warn(`recordedTake: skipped — no ludara-analyze at ${candidates.join(', ')}; build it or set LUDARA_ANALYZE`);
