@@ -3,7 +3,7 @@
 // that start, stop, play the targets or demonstrate a take without the Core.
 // Exports: PlayExerciseProps, PlayExercise.
 
-import { useMemo } from 'react';
+import { useEffect, useMemo, useRef } from 'react';
 import { notesOf } from '../../model/catalogues';
 import { StaffView } from '../../model/views/StaffView';
 import { hasCore } from '../bridge';
@@ -54,6 +54,13 @@ function Notices({ take }: { take: PlayTake }) {
 function TakeButtons({ take, targets }: { take: PlayTake; targets: readonly number[] }) {
   const active = take.phase === 'countIn' || take.phase === 'listening';
   const demonstrations = !hasCore() && !active;
+  // The notes still to sound stop when they are asked for again or the screen closes.
+  const cancelListen = useRef<(() => void) | null>(null);
+  useEffect(() => () => cancelListen.current?.(), []);
+  const listenToTargets = () => {
+    cancelListen.current?.();
+    cancelListen.current = playSequence(targets);
+  };
   return (
     <>
       <div className="row wrap play-buttons">
@@ -64,7 +71,7 @@ function TakeButtons({ take, targets }: { take: PlayTake; targets: readonly numb
             {`🎙 ${translate(take.best || take.heardNothing ? 'exercise.retry' : 'exercise.start')}`}
           </button>
         )}
-        <button type="button" onClick={() => playSequence(targets)}>{`▶ ${translate('lesson.listen')}`}</button>
+        <button type="button" onClick={listenToTargets}>{`▶ ${translate('lesson.listen')}`}</button>
         {demonstrations && (
           <>
             <button type="button" data-demo="clean" onClick={() => take.demonstrate(false)}>جرّب بدون عود — عزف نظيف</button>
