@@ -36,9 +36,17 @@ void Fft::transform(float* re, float* im) const {
     std::swap(re[m_swaps[s]], re[m_swaps[s + 1]]);
     std::swap(im[m_swaps[s]], im[m_swaps[s + 1]]);
   }
-  const float* twRe = m_twiddleRe.data();
-  const float* twIm = m_twiddleIm.data();
-  for (std::size_t span = 2; span <= m_n; span <<= 1) {
+  // Span 2: the only twiddle factor is exactly 1, so the butterflies are a sum and a difference.
+  for (std::size_t a = 0; a + 1 < m_n; a += 2) {
+    const float bRe = re[a + 1], bIm = im[a + 1];
+    re[a + 1] = re[a] - bRe;
+    im[a + 1] = im[a] - bIm;
+    re[a] += bRe;
+    im[a] += bIm;
+  }
+  const float* twRe = m_twiddleRe.data() + 1;
+  const float* twIm = m_twiddleIm.data() + 1;
+  for (std::size_t span = 4; span <= m_n; span <<= 1) {
     const std::size_t half = span / 2;
     for (std::size_t start = 0; start < m_n; start += span) {
       float* aRe = re + start;

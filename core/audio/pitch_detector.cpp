@@ -12,17 +12,20 @@ namespace ludara::audio {
 namespace {
 
 // The difference function is the whole cost of a frame (about a million multiply-adds). Each
-// pass keeps 64 consecutive lags in eight 8-wide accumulators, so one broadcast of x[j] feeds
-// 64 lags, and the eight independent chains hide the latency of the adds. Every lag still sums
+// pass keeps 64 consecutive lags in eight 8-wide accumulators (128 in 16-wide ones with
+// AVX-512), so one broadcast of x[j] feeds them all, and the eight independent chains hide the
+// latency of the adds. The kernel is chosen once at run time, so one binary runs everywhere. Every lag still sums
 // its terms in order j = 0, 1, …, so the results match a plain loop up to float rounding.
 constexpr std::size_t kLagsPerPass = 64;
+constexpr std::size_t kWideLagsPerPass = 128;  // the AVX-512 kernel: eight 16-wide accumulators
 
 typedef float Lanes8 __attribute__((vector_size(32)));
 
 inline void load8(Lanes8& v, const float* p) { std::memcpy(&v, p, sizeof v); }
 
-void storeLags(const float* block, std::size_t first, std::size_t tauMax, float* d) {
-  const std::size_t count = std::min(kLagsPerPass, tauMax - first);
+void storeLags(const float* block, std::size_t first, std::size_t tauMax, float* d,
+               std::size_t lagsPerPass = kLagsPerPass) {
+  const std::size_t count = std::min(lagsPerPass, tauMax - first);
   std::memcpy(d + first, block, count * sizeof(float));
 }
 
@@ -34,6 +37,7 @@ void differencePortable(const float* x, std::size_t w, std::size_t tauMax, float
       const float xj = x[j];
       const Lanes8 a = {xj, xj, xj, xj, xj, xj, xj, xj};
       const float* lagged = x + j + first;
+#pragma GCC unroll 8
       for (int k = 0; k < 8; ++k) {
         Lanes8 lag;
         load8(lag, lagged + 8 * k);
@@ -86,10 +90,32 @@ __attribute__((target("avx2,fma"))) void differenceAvx2(const float* x, std::siz
   }
 }
 
+__attribute__((target("avx512f"))) void differenceAvx512(const float* x, std::size_t w, std::size_t tauMax,
+                                                          float* d) {
+  const std::size_t terms = w - tauMax;
+  for (std::size_t first = 0; first < tauMax; first += kWideLagsPerPass) {
+    __m512 acc[8];
+    for (__m512& a : acc) a = _mm512_setzero_ps();
+    for (std::size_t j = 0; j < terms; ++j) {
+      const __m512 a = _mm512_set1_ps(x[j]);
+      const float* lagged = x + j + first;
+#pragma GCC unroll 8
+      for (int k = 0; k < 8; ++k) {
+        const __m512 diff = _mm512_sub_ps(a, _mm512_loadu_ps(lagged + 16 * k));
+        acc[k] = _mm512_fmadd_ps(diff, diff, acc[k]);
+      }
+    }
+    float block[kWideLagsPerPass];
+    for (int k = 0; k < 8; ++k) _mm512_storeu_ps(block + 16 * k, acc[k]);
+    storeLags(block, first, tauMax, d, kWideLagsPerPass);
+  }
+}
+
 using DifferenceKernel = void (*)(const float*, std::size_t, std::size_t, float*);
 
 DifferenceKernel chooseKernel() {
   __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512f")) return differenceAvx512;
   if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return differenceAvx2;
   return differencePortable;
 }

@@ -22,7 +22,7 @@ struct PitchResult {
 
 // d[τ] = Σ_{j < W − τmax} (x[j] − x[j + τ])² for τ = 0 … τmax − 1; the same number of terms for
 // every lag. `x` must hold W + kDifferencePadding readable samples (the padding may be zero).
-inline constexpr std::size_t kDifferencePadding = 64;
+inline constexpr std::size_t kDifferencePadding = 128;
 void differenceFunction(const float* x, std::size_t w, std::size_t tauMax, float* d);
 
 // A YIN-family detector: level gate, cumulative mean normalised difference with an absolute

@@ -15,7 +15,7 @@ class SampleBuffer {
   const float* data() const { return m_data.data() + m_begin; }
   void consume(std::size_t n) {
     m_begin += n;
-    if (m_begin >= 8192 && m_begin * 2 >= m_data.size()) {
+    if (m_begin >= 65536 && m_begin * 2 >= m_data.size()) {
       m_data.erase(m_data.begin(), m_data.begin() + static_cast<std::ptrdiff_t>(m_begin));
       m_begin = 0;
     }

@@ -2,8 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 
 namespace ludara::analyze {
 namespace {
@@ -21,10 +21,15 @@ constexpr std::uint16_t kExtensible = 0xFFFE;
 }  // namespace
 
 WavFile readWav(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error)) throw WavError("cannot open " + path + ": it is a folder");
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) throw WavError("cannot open " + path + ": " + std::strerror(errno));
-  const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw WavError("cannot read " + path);
+  const std::streamoff size = in.tellg();
+  if (size < 0) throw WavError("cannot read " + path);
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
+  in.seekg(0);
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) throw WavError("cannot read " + path);
   if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
     throw WavError(path + " is not a WAV file");
   }
