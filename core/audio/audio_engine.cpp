@@ -144,7 +144,7 @@ void AudioEngine::forwardTicks() {
   const double offset = m_output->offset();
   m_output->ticks().drain([&](const TickRecord& tick) {
     const double t = static_cast<double>(tick.frame) / sr + offset;
-    m_events->emit(kMetronomeTickEvent, metronomeTickPayload(t, tick.beat, tick.bar, tick.countIn));
+    emit(kMetronomeTickEvent, metronomeTickPayload(t, tick.beat, tick.bar, tick.countIn));
   });
 }
 
@@ -157,7 +157,7 @@ void AudioEngine::checkLatencyDeadline() {
 
 void AudioEngine::pitchFrame(double t, double positionTime, const PitchResult& result, float rms) {
   const std::optional<float> f0 = result.voiced ? std::optional<float>(result.f0) : std::nullopt;
-  m_events->emit(kPitchFrameEvent, pitchFramePayload(t, f0, result.conf, rms));
+  emit(kPitchFrameEvent, pitchFramePayload(t, f0, result.conf, rms));
   if (m_probe && rms > m_probe->threshold) {
     const double millis = std::max(0.0, (positionTime - m_probe->t0) * 1000.0);
     m_probe.reset();
@@ -165,13 +165,21 @@ void AudioEngine::pitchFrame(double t, double positionTime, const PitchResult& r
   }
 }
 
-void AudioEngine::onset(const Onset& onset) { m_events->emit(kOnsetEvent, onsetPayload(onset.t, onset.strength)); }
+void AudioEngine::onset(const Onset& onset) { emit(kOnsetEvent, onsetPayload(onset.t, onset.strength)); }
 
 void AudioEngine::sendStatus(bool listening, bool metronome, float sampleRate,
                              const std::optional<std::string>& device, const std::optional<std::string>& message) {
-  m_events->emit(kStatusEvent, statusPayload(listening, metronome, sampleRate, device, message));
+  emit(kStatusEvent, statusPayload(listening, metronome, sampleRate, device, message));
 }
 
-void AudioEngine::sendLatency(double millis, bool ok) { m_events->emit(kLatencyEvent, latencyPayload(millis, ok)); }
+void AudioEngine::sendLatency(double millis, bool ok) { emit(kLatencyEvent, latencyPayload(millis, ok)); }
+
+void AudioEngine::emit(std::string_view name, std::string payload) {
+  // An event that cannot be delivered (the window is closing) must not stop the audio thread.
+  try {
+    m_events->emit(name, std::move(payload));
+  } catch (const std::exception&) {
+  }
+}
 
 }  // namespace ludara::audio

@@ -64,6 +64,7 @@ class AudioEngine : private AnalysisSink {
   void sendStatus(bool listening, bool metronome, float sampleRate, const std::optional<std::string>& device,
                   const std::optional<std::string>& message);
   void sendLatency(double millis, bool ok);
+  void emit(std::string_view name, std::string payload);
 
   std::shared_ptr<AudioHost> m_host;
   std::shared_ptr<EventSink> m_events;
