@@ -53,9 +53,6 @@ class Renderer : public OutputHandler {
            SpscRing<TickRecord>& ticks);
 
   void onOutput(void* interleaved, std::size_t frames) override;
-  // One frame of the mono mix, limited to −1…1.
-  float renderFrame();
-  std::uint64_t now() const { return m_now; }
 
  private:
   struct NoteSlot {
@@ -73,6 +70,8 @@ class Renderer : public OutputHandler {
     std::uint32_t counter = 0;
   };
 
+  // One frame of the mono mix, limited to −1…1.
+  float renderFrame();
   void apply(const OutputCommand& command);
   void startVoice(float hz, std::uint32_t millis);
   void metronomeStep();

@@ -112,16 +112,6 @@ std::optional<unsigned> VirtualHost::inputDevice() const {
   return m_input->device();
 }
 
-std::optional<StreamConfig> VirtualHost::inputConfig() const {
-  if (!m_input) return std::nullopt;
-  return m_input->config();
-}
-
-std::optional<StreamConfig> VirtualHost::outputConfig() const {
-  if (!m_output) return std::nullopt;
-  return m_output->config();
-}
-
 InputHandler* VirtualHost::inputHandler() const { return m_input ? m_input->in() : nullptr; }
 OutputHandler* VirtualHost::outputHandler() const { return m_output ? m_output->out() : nullptr; }
 

@@ -26,14 +26,11 @@ class VirtualHost : public AudioHost {
   // The first device added with an input (an output) becomes the default input (output).
   unsigned addDevice(Device device);
   void setDefaultInput(std::optional<unsigned> id) { m_defaultInput = id; }
-  void setDefaultOutput(std::optional<unsigned> id) { m_defaultOutput = id; }
   void failAt(Step step, std::string text) { m_failures[step] = std::move(text); }
   void clearFailures() { m_failures.clear(); }
 
-  // The running input stream, if any: its device and configuration.
+  // The device of the running input stream, if any.
   std::optional<unsigned> inputDevice() const;
-  std::optional<StreamConfig> inputConfig() const;
-  std::optional<StreamConfig> outputConfig() const;
   bool outputOpen() const { return m_output != nullptr; }
   int outputStreamsBuilt() const { return m_outputStreamsBuilt; }
 

@@ -31,6 +31,7 @@ class RecordingSink : public EventSink {
     const std::lock_guard lock(m_mutex);
     return std::exchange(m_events, {});
   }
+  // Only the events called `name`; the others are dropped.
   std::vector<Event> take(std::string_view name) {
     std::vector<Event> kept;
     for (Event& e : take()) {
