@@ -2,6 +2,7 @@
 // monitor as its microphone. Needs a PulseAudio server set up by run_loopback.sh.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "core/audio/engine.h"
@@ -16,6 +17,7 @@ class Loopback : public ::testing::Test {
  protected:
   void SetUp() override {
     host = makeSystemHost();
+    started = Clock::now();  // the engine clock starts a moment later
     startEngine(handle, host, sink);
   }
 
@@ -37,6 +39,7 @@ class Loopback : public ::testing::Test {
   std::shared_ptr<testing::RecordingSink> sink = std::make_shared<testing::RecordingSink>();
   EngineHandle handle;
   std::vector<testing::Event> seen;
+  Clock::time_point started;
 };
 
 bool near(const testing::Event& e, double hz, double cents) {
@@ -69,9 +72,25 @@ TEST_F(Loopback, HearsItsOwnTonesAndMeasuresLatency) {
     });
   }
 
+  // Frame times count the samples received. A monitor source may deliver nothing for its first
+  // second or so, which puts every frame time behind the engine clock by that long; measure that
+  // lag on the steady flow of frames so the probe's round trip can be checked on its own.
+  waitFor(0.3, [](const testing::Event&) { return false; });
+  const auto last = std::find_if(seen.rbegin(), seen.rend(), [](const testing::Event& e) { return e.name == kPitchFrameEvent; });
+  ASSERT_NE(last, seen.rend());
+  const double sent = std::chrono::duration<double>(Clock::now() - started).count();
+  const double lag = sent - last->payload["t"].get<double>();
   handle.post(MeasureLatency{});
   const auto latency = waitFor(5, [](const testing::Event& e) { return e.name == kLatencyEvent; });
   ASSERT_TRUE(latency);
+  // The frame that heard the probe is the last one before the result: once the lag is added back,
+  // its time must lie just after the moment the probe was sent.
+  const auto loud = std::find_if(seen.rbegin(), seen.rend(), [](const testing::Event& e) { return e.name == kPitchFrameEvent; });
+  ASSERT_NE(loud, seen.rend());
+  const double heardAt = loud->payload["t"].get<double>() + lag;
+  std::printf("frame times behind the clock by %.3f s; probe sent at %.3f s, heard at %.3f s\n", lag, sent, heardAt);
+  EXPECT_GT(heardAt, sent - 0.06);
+  EXPECT_LT(heardAt, sent + 0.3);
   std::printf("measured latency: %s\n", latency->text.c_str());
   EXPECT_EQ(latency->payload["ok"], true);
   // The time runs to the centre of the first loud window, half a window (21 ms) before its end,

@@ -51,9 +51,9 @@ if [[ ! -S "$XDG_RUNTIME_DIR/pulse/native" ]]; then
   exit 1
 fi
 
-# An idle null sink runs with a latency of seconds, and a capture stream opened on its monitor
-# then gets no samples for its first 1-2 s, which shifts every frame time. A silent low-latency
-# player keeps the sink running as a real device would.
+# A capture stream opened on the monitor of an idle null sink often gets no samples for its
+# first 1-2 s; a silent low-latency player keeping the sink busy makes that rarer (the test
+# measures and allows for whatever stall remains).
 pacat --latency-msec=20 --format=s16le --rate=48000 --channels=2 /dev/zero &
 keeper=$!
 sleep 0.5
