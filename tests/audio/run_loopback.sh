@@ -51,11 +51,12 @@ if [[ ! -S "$XDG_RUNTIME_DIR/pulse/native" ]]; then
   exit 1
 fi
 
-# A capture stream opened on the monitor of an idle null sink often gets no samples for its
-# first 1-2 s; a silent low-latency player keeping the sink busy makes that rarer (the test
-# measures and allows for whatever stall remains).
+# The first capture stream on a fresh null sink's monitor gets no samples for a second or so.
+# A silent low-latency player keeps the sink running, and a short throw-away recording takes
+# the first-stream stall, so the test's own stream starts on time (the test still measures and
+# allows for any stall that remains).
 pacat --latency-msec=20 --format=s16le --rate=48000 --channels=2 /dev/zero &
 keeper=$!
-sleep 0.5
+timeout 3 parec --latency-msec=10 --format=s16le --rate=48000 --channels=1 >/dev/null 2>&1 || true
 
 timeout --kill-after=10 120 "$build/tests/audio/audio_loopback_tests"
