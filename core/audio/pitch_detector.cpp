@@ -111,12 +111,24 @@ __attribute__((target("avx512f"))) void differenceAvx512(const float* x, std::si
   }
 }
 
-using DifferenceKernel = void (*)(const float*, std::size_t, std::size_t, float*);
+using KernelFunction = void (*)(const float*, std::size_t, std::size_t, float*);
 
-DifferenceKernel chooseKernel() {
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx512f")) return differenceAvx512;
-  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return differenceAvx2;
+KernelFunction kernelFunction(DifferenceKernel kernel) {
+  switch (kernel) {
+    case DifferenceKernel::Avx512:
+      return differenceAvx512;
+    case DifferenceKernel::Avx2:
+      return differenceAvx2;
+    case DifferenceKernel::Portable:
+      break;
+  }
+  return differencePortable;
+}
+
+KernelFunction chooseKernel() {
+  for (const DifferenceKernel k : {DifferenceKernel::Avx512, DifferenceKernel::Avx2}) {
+    if (kernelRuns(k)) return kernelFunction(k);
+  }
   return differencePortable;
 }
 
@@ -128,8 +140,25 @@ std::size_t toLag(float value) {
 
 }  // namespace
 
+bool kernelRuns(DifferenceKernel kernel) {
+  __builtin_cpu_init();
+  switch (kernel) {
+    case DifferenceKernel::Avx512:
+      return __builtin_cpu_supports("avx512f");
+    case DifferenceKernel::Avx2:
+      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    case DifferenceKernel::Portable:
+      break;
+  }
+  return true;
+}
+
+void differenceFunction(DifferenceKernel kernel, const float* x, std::size_t w, std::size_t tauMax, float* d) {
+  kernelFunction(kernel)(x, w, tauMax, d);
+}
+
 void differenceFunction(const float* x, std::size_t w, std::size_t tauMax, float* d) {
-  static const DifferenceKernel kernel = chooseKernel();
+  static const KernelFunction kernel = chooseKernel();
   kernel(x, w, tauMax, d);
 }
 

@@ -25,6 +25,12 @@ struct PitchResult {
 inline constexpr std::size_t kDifferencePadding = 128;
 void differenceFunction(const float* x, std::size_t w, std::size_t tauMax, float* d);
 
+// The instruction-set variants of the difference function; differenceFunction() uses the best
+// one this processor runs. Named so that each can be checked on a machine that has it.
+enum class DifferenceKernel { Portable, Avx2, Avx512 };
+bool kernelRuns(DifferenceKernel kernel);
+void differenceFunction(DifferenceKernel kernel, const float* x, std::size_t w, std::size_t tauMax, float* d);
+
 // A YIN-family detector: level gate, cumulative mean normalised difference with an absolute
 // threshold, parabolic refinement, range check and a median over the last five voiced frames.
 // Scratch memory grows on the first frames and is then reused.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "tests/audio/test_support.h"
@@ -134,7 +135,7 @@ std::vector<float> referenceDifference(const std::vector<float>& x, std::size_t 
   return d;
 }
 
-TEST(PitchDetector, FastDifferenceMatchesThePlainLoop) {
+void expectPlainLoopResults(const std::function<void(const float*, std::size_t, std::size_t, float*)>& kernel) {
   std::mt19937 random(7);
   std::uniform_real_distribution<float> noise(-1, 1);
   const std::pair<std::size_t, std::size_t> shapes[] = {{2048, 873}, {4096, 873}, {4096, 1600}, {2048, 5}, {2048, 1024}};
@@ -146,12 +147,28 @@ TEST(PitchDetector, FastDifferenceMatchesThePlainLoop) {
       const std::vector<float> expected = referenceDifference(x, w, tauMax);
       x.resize(w + kDifferencePadding, 0.0f);
       std::vector<float> d(tauMax);
-      differenceFunction(x.data(), w, tauMax, d.data());
+      kernel(x.data(), w, tauMax, d.data());
       for (std::size_t tau = 1; tau < tauMax; ++tau) {
         ASSERT_NEAR(d[tau], expected[tau], 1e-4f * std::max(1.0f, expected[tau])) << "lag " << tau;
       }
     }
   }
+}
+
+TEST(PitchDetector, FastDifferenceMatchesThePlainLoop) {
+  const std::pair<const char*, DifferenceKernel> kernels[] = {
+      {"portable", DifferenceKernel::Portable}, {"AVX2", DifferenceKernel::Avx2}, {"AVX-512", DifferenceKernel::Avx512}};
+  for (const auto& [name, kernel] : kernels) {
+    SCOPED_TRACE(name);
+    if (!kernelRuns(kernel)) continue;  // not on this processor
+    expectPlainLoopResults([kernel = kernel](const float* x, std::size_t w, std::size_t tauMax, float* d) {
+      differenceFunction(kernel, x, w, tauMax, d);
+    });
+  }
+  SCOPED_TRACE("the detector's own choice");
+  expectPlainLoopResults([](const float* x, std::size_t w, std::size_t tauMax, float* d) {
+    differenceFunction(x, w, tauMax, d);
+  });
 }
 
 }  // namespace
