@@ -46,6 +46,27 @@ void BM_PitchDetector(benchmark::State& state) {
 }
 BENCHMARK(BM_PitchDetector)->Arg(2048)->Arg(4096)->Unit(benchmark::kMicrosecond);
 
+// Each instruction-set variant of the difference function alone (W 2048, default range).
+void BM_DifferenceKernel(benchmark::State& state) {
+  const auto kernel = static_cast<DifferenceKernel>(state.range(0));
+  if (!kernelRuns(kernel)) {
+    state.SkipWithError("not on this processor");
+    return;
+  }
+  std::vector<float> x = testSignal(2048);
+  x.resize(2048 + kDifferencePadding, 0.0f);
+  std::vector<float> d(873);
+  for (auto _ : state) {
+    differenceFunction(kernel, x.data(), 2048, 873, d.data());
+    benchmark::DoNotOptimize(d.data());
+  }
+}
+BENCHMARK(BM_DifferenceKernel)
+    ->Arg(static_cast<int>(DifferenceKernel::Portable))
+    ->Arg(static_cast<int>(DifferenceKernel::Avx2))
+    ->Arg(static_cast<int>(DifferenceKernel::Avx512))
+    ->Unit(benchmark::kMicrosecond);
+
 // The plain one-lag-at-a-time difference function, for comparison with the detector above.
 void BM_DifferencePlainLoop(benchmark::State& state) {
   const std::vector<float> x = testSignal(2048);
