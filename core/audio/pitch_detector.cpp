@@ -12,16 +12,17 @@ namespace ludara::audio {
 namespace {
 
 // The difference function is the whole cost of a frame (about a million multiply-adds). Each
-// pass keeps 64 consecutive lags in eight 8-wide accumulators (128 in 16-wide ones with
-// AVX-512), so one broadcast of x[j] feeds them all, and the eight independent chains hide the
+// pass keeps 64 consecutive lags in eight 8-wide accumulators (sixteen 4-wide ones without
+// AVX2, 128 lags in 16-wide ones with AVX-512), so one broadcast of x[j] feeds them all, and the eight independent chains hide the
 // latency of the adds. The kernel is chosen once at run time, so one binary runs everywhere. Every lag still sums
 // its terms in order j = 0, 1, …, so the results match a plain loop up to float rounding.
 constexpr std::size_t kLagsPerPass = 64;
 constexpr std::size_t kWideLagsPerPass = 128;  // the AVX-512 kernel: eight 16-wide accumulators
 
-typedef float Lanes8 __attribute__((vector_size(32)));
+// Four lanes: the width of SSE2, which every x86-64 processor has.
+typedef float Lanes4 __attribute__((vector_size(16)));
 
-inline void load8(Lanes8& v, const float* p) { std::memcpy(&v, p, sizeof v); }
+inline void load4(Lanes4& v, const float* p) { std::memcpy(&v, p, sizeof v); }
 
 void storeLags(const float* block, std::size_t first, std::size_t tauMax, float* d,
                std::size_t lagsPerPass = kLagsPerPass) {
@@ -32,16 +33,16 @@ void storeLags(const float* block, std::size_t first, std::size_t tauMax, float*
 void differencePortable(const float* x, std::size_t w, std::size_t tauMax, float* d) {
   const std::size_t terms = w - tauMax;
   for (std::size_t first = 0; first < tauMax; first += kLagsPerPass) {
-    Lanes8 acc[8] = {};
+    Lanes4 acc[16] = {};
     for (std::size_t j = 0; j < terms; ++j) {
       const float xj = x[j];
-      const Lanes8 a = {xj, xj, xj, xj, xj, xj, xj, xj};
+      const Lanes4 a = {xj, xj, xj, xj};
       const float* lagged = x + j + first;
-#pragma GCC unroll 8
-      for (int k = 0; k < 8; ++k) {
-        Lanes8 lag;
-        load8(lag, lagged + 8 * k);
-        const Lanes8 diff = a - lag;
+#pragma GCC unroll 16
+      for (int k = 0; k < 16; ++k) {
+        Lanes4 lag;
+        load4(lag, lagged + 4 * k);
+        const Lanes4 diff = a - lag;
         acc[k] += diff * diff;
       }
     }
