@@ -58,13 +58,13 @@ RtAudioFormat toRtFormat(SampleFormat format) {
 
 class RtStream : public Stream {
  public:
-  RtStream(std::unique_ptr<RtAudio> audio) : m_audio(std::move(audio)) {}
+  explicit RtStream(std::unique_ptr<RtAudio> audio, bool input) : m_audio(std::move(audio)), m_input(input) {}
   ~RtStream() override {
     try {
       if (m_audio->isStreamRunning()) m_audio->stopStream();
       if (m_audio->isStreamOpen()) m_audio->closeStream();
     } catch (const RtAudioError& e) {
-      reportStreamError(true, e.getMessage());
+      reportStreamError(m_input, e.getMessage());
     }
   }
   void start() override {
@@ -77,6 +77,7 @@ class RtStream : public Stream {
 
  private:
   std::unique_ptr<RtAudio> m_audio;
+  bool m_input;
 };
 
 int inputCallback(void*, void* input, unsigned frames, double, RtAudioStreamStatus, void* user) {
@@ -126,14 +127,14 @@ class RtAudioHost : public AudioHost {
     auto audio = open();
     RtAudio::StreamParameters params{device.id, config.channels, 0};
     openStream(*audio, nullptr, &params, config, &inputCallback, &handler, &inputError);
-    return std::make_unique<RtStream>(std::move(audio));
+    return std::make_unique<RtStream>(std::move(audio), true);
   }
   std::unique_ptr<Stream> buildOutputStream(const HostDevice& device, const StreamConfig& config,
                                             OutputHandler& handler) override {
     auto audio = open();
     RtAudio::StreamParameters params{device.id, config.channels, 0};
     openStream(*audio, &params, nullptr, config, &outputCallback, &handler, &outputError);
-    return std::make_unique<RtStream>(std::move(audio));
+    return std::make_unique<RtStream>(std::move(audio), false);
   }
 
  private:
