@@ -15,7 +15,9 @@ export PULSE_SERVER="unix:$dir/pulse/native"
 pulseaudio --daemonize=no --exit-idle-time=-1 -n -F "$dir/default.pa" --disallow-exit \
   --disable-shm=yes --log-target=file:"$dir/pulse.log" &
 pulse=$!
+keeper=""
 cleanup() {
+  [ -n "$keeper" ] && kill "$keeper" 2>/dev/null || true
   kill "$pulse" 2>/dev/null || true
   wait "$pulse" 2>/dev/null || true
   rm -rf "$dir"
@@ -30,4 +32,10 @@ if ! pactl info >/dev/null 2>&1; then
   cat "$dir/pulse.log" >&2 || true
   exit 1
 fi
+# The first capture stream on a fresh null sink's monitor gets no samples for a second or so,
+# which would shift every time stamp of a test's stream. A silent low-latency player keeps the
+# sink running, and a short throw-away recording takes that first-stream stall.
+pacat --latency-msec=20 --format=s16le --rate=48000 --channels=2 /dev/zero 2>/dev/null &
+keeper=$!
+timeout 3 parec --latency-msec=10 --format=s16le --rate=48000 --channels=1 >/dev/null 2>&1 || true
 "$@"
