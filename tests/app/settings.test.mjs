@@ -1,7 +1,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import {
-  events, freshHome, invoke, openScreen, openSession, recordEvents, sleep, startListening,
+  events, freshHome, invoke, openScreen, openSession, recordEvents, sleep, startListening, waitFor,
 } from './harness.mjs';
 
 let session;
@@ -22,17 +22,22 @@ async function setReferencePitch(driver, hz) {
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
+const isVoiced = (f) => f.f0 !== null && f.conf > 0.9;
+
 // Plays A4 through the null sink and returns the median pitch the Core heard from its monitor.
+// It waits for the tone to die away, so a late start never lets one tone bleed into the next.
 async function heardA4(driver) {
   await driver.executeScript('window.__seen = []');
   const played = await invoke(driver, 'play_tone', { qIndex: 138, millis: 1200 });
   assert.equal(played.ok, true);
-  await sleep(1500);
-  const voiced = (await events(driver, 'audio://pitch-frame'))
-    .filter((f) => f.f0 !== null && f.conf > 0.9)
-    .map((f) => f.f0);
-  assert.ok(voiced.length > 20, `the tone was heard (${voiced.length} voiced frames)`);
-  return median(voiced);
+  const frames = await waitFor(async () => {
+    const all = await events(driver, 'audio://pitch-frame');
+    const voiced = all.filter(isVoiced);
+    const lastVoiced = all.findLastIndex(isVoiced);
+    return voiced.length > 20 && all.length - lastVoiced > 30 ? voiced : undefined;
+  }, 8000, 100);
+  assert.ok(frames, 'the tone was heard and ended');
+  return median(frames.map((f) => f.f0));
 }
 
 test('the reference pitch chosen in settings reaches the Core', async () => {
@@ -43,7 +48,7 @@ test('the reference pitch chosen in settings reaches the Core', async () => {
 
   for (const hz of [450, 430]) {
     await setReferencePitch(driver, hz);
-    await sleep(200);
+    await sleep(300);
     const heard = await heardA4(driver);
     assert.ok(Math.abs(heard - hz) < 2, `A4 at ${hz} Hz was heard at ${heard} Hz`);
   }
