@@ -29,10 +29,6 @@ async function openJourney(instrumentId) {
   return opened;
 }
 
-function realProblems(problems) {
-  const consoleErrors = problems.consoleErrors.filter((text) => !/Failed to load resource.*404/.test(text));
-  return { ...problems, consoleErrors };
-}
 
 const lessonIds = (page) => page.locator('.lesson-card').evaluateAll((els) => els.map((e) => e.dataset.lesson));
 const shared = ['u0-l1-staff', 'u0-l2-registers', 'u0-l3-intervals', 'u0-l4-major-scale', 'u0-l5-accidentals'];
@@ -55,7 +51,7 @@ test('each instrument sees the shared lessons with its own in between', async ()
       await page.waitForFunction(() => document.fonts.status === 'loaded');
       await page.screenshot({ path: join(repoRoot, 'test-artifacts/journey.png'), fullPage: true });
     }
-    assert.deepEqual(realProblems(problems), { errors: [], consoleErrors: [], cspViolations: [], externalRequests: [] }, instrumentId);
+    assert.deepEqual(problems, { errors: [], consoleErrors: [], cspViolations: [], externalRequests: [] }, instrumentId);
     await page.close();
   }
 });
@@ -85,7 +81,7 @@ test('finishing lesson 1 from its last card unlocks lesson 2', async () => {
   assert.equal(await page.locator('[data-lesson="u0-l3-intervals"]').isDisabled(), true);
   const stored = JSON.parse(await page.evaluate(() => localStorage.getItem('ludara/v1')));
   assert.equal(stored.lessons['u0-l1-staff'].status, 'done');
-  assert.deepEqual(realProblems(problems), { errors: [], consoleErrors: [], cspViolations: [], externalRequests: [] });
+  assert.deepEqual(problems, { errors: [], consoleErrors: [], cspViolations: [], externalRequests: [] });
   await page.close();
 });
 
@@ -110,6 +106,6 @@ test('a lesson of the maqam shows its staff with the two ajnas, and the oud its 
   await page.locator('button.next').click();
   assert.equal(await page.locator('.oud-drawing').count(), 1);
   await page.screenshot({ path: join(repoRoot, 'test-artifacts/lesson-fretboard.png'), fullPage: true });
-  assert.deepEqual(realProblems(problems), { errors: [], consoleErrors: [], cspViolations: [], externalRequests: [] });
+  assert.deepEqual(problems, { errors: [], consoleErrors: [], cspViolations: [], externalRequests: [] });
   await page.close();
 });

@@ -20,10 +20,6 @@ after(async () => {
 
 const noProblems = { errors: [], consoleErrors: [], cspViolations: [], externalRequests: [] };
 
-function realProblems(problems) {
-  const consoleErrors = problems.consoleErrors.filter((text) => !/Failed to load resource.*404/.test(text));
-  return { ...problems, consoleErrors };
-}
 
 /** The exercise opened from the journey's practice set, as a student would, with an empty store. */
 async function openExercise(instrumentId, exerciseId) {
@@ -94,7 +90,7 @@ test('a demonstration with mistakes is graded on the staff and stored', async ()
   // The screen scrolls inside the main area; a tall window shows all of it at once.
   await page.setViewportSize({ width: 1240, height: 1900 });
   await page.screenshot({ path: join(repoRoot, 'test-artifacts/play.png') });
-  assert.deepEqual(realProblems(problems), noProblems);
+  assert.deepEqual(problems, noProblems);
   await page.close();
 });
 
@@ -109,7 +105,7 @@ test('a take stopped before any note heard nothing and stores nothing', async ()
     'لم أسمع شيئاً في هذه المحاولة، فلم أحتسب لها نتيجة. تأكّد من الميكروفون ثم ابدأ من جديد.');
   assert.equal(await page.locator('.results-card').count(), 0);
   assert.deepEqual(await storedAttempts(page), []);
-  assert.deepEqual(realProblems(problems), noProblems);
+  assert.deepEqual(problems, noProblems);
   await page.close();
 });
 
@@ -131,7 +127,7 @@ test('the qanun is followed but not graded', async () => {
   assert.equal(await page.locator('.results-card').count(), 0);
   assert.equal(await page.locator('.fingering').count(), 0);
   assert.deepEqual(await storedAttempts(page), []);
-  assert.deepEqual(realProblems(problems), noProblems);
+  assert.deepEqual(problems, noProblems);
   await page.close();
 });
 
@@ -156,6 +152,6 @@ test('a timed exercise counts in two bars with the local metronome before it lis
   await page.getByRole('button', { name: '■ إيقاف' }).click();
   await page.waitForSelector('.play-exercise[data-phase="graded"]');
   assert.match(await page.getByRole('status').innerText(), /^لم أسمع شيئاً في هذه المحاولة/);
-  assert.deepEqual(realProblems(problems), noProblems);
+  assert.deepEqual(problems, noProblems);
   await page.close();
 });

@@ -26,11 +26,6 @@ async function openShell() {
   return opened;
 }
 
-// The brand image is optional; its absence is expected in development.
-function realProblems(problems) {
-  const consoleErrors = problems.consoleErrors.filter((text) => !/Failed to load resource.*404/.test(text));
-  return { ...problems, consoleErrors };
-}
 
 const heading = (page) => page.locator('.main-area h1').innerText();
 const nav = (page, name) => page.locator(`[data-nav="${name}"]`);
@@ -51,7 +46,7 @@ test('the journey opens right to left in Arabic', async () => {
   await page.waitForFunction(() => document.fonts.status === 'loaded');
   await mkdir(join(repoRoot, 'test-artifacts'), { recursive: true });
   await page.screenshot({ path: join(repoRoot, 'test-artifacts/shell.png') });
-  assert.deepEqual(realProblems(problems), { errors: [], consoleErrors: [], cspViolations: [], externalRequests: [] });
+  assert.deepEqual(problems, { errors: [], consoleErrors: [], cspViolations: [], externalRequests: [] });
   await page.close();
 });
 

@@ -31,11 +31,6 @@ async function openShell(settings = {}) {
   return opened;
 }
 
-// The brand image is optional; its absence is expected in development.
-function realProblems(problems) {
-  const consoleErrors = problems.consoleErrors.filter((text) => !/Failed to load resource.*404/.test(text));
-  return { ...problems, consoleErrors };
-}
 const noProblems = { errors: [], consoleErrors: [], cspViolations: [], externalRequests: [] };
 
 const heading = (page) => page.locator('.main-area h1').innerText();
@@ -87,7 +82,7 @@ test('each tool opens for each instrument as its support says', async () => {
     assert.equal(await page.locator('[data-card="voiceRange"]').count(), instrument === 'voice' ? 1 : 0, `${instrument} voice range`);
     await nav(page, 'progress').click();
     assert.equal(await heading(page), 'تقدّمي');
-    assert.deepEqual(realProblems(problems), noProblems, instrument);
+    assert.deepEqual(problems, noProblems, instrument);
     await page.close();
   }
 });
@@ -115,7 +110,8 @@ test('the tuner reads sīkāh automatically and a chosen course against its open
 
   await courseButtons.nth(4).click();
   await emitFrames(page, [voiced(264)]);
-  await page.waitForFunction(() => document.querySelector('.reading-line')?.textContent.includes('مرتفع'));
+  // The chosen course alone re-reads the last frame (sīkāh, far above C), so wait for 264 Hz itself.
+  await page.waitForFunction(() => document.querySelector('.reading-line')?.textContent.startsWith('+١٦ '));
   assert.equal(await card.locator('.reading-line').innerText(), '+١٦ سنت · مرتفع — أرخِ الوتر');
   assert.equal(await card.locator('.note-big').innerText(), 'دو');
   assert.ok(await page.getByRole('button', { name: '🔊 أسمعني النغمة' }).isVisible());
@@ -137,7 +133,7 @@ test('the tuner reads sīkāh automatically and a chosen course against its open
   await nav(page, 'tuner').click();
   assert.equal(await courseButtons.count(), 6);
   assert.match(await courseButtons.nth(0).innerText(), /دو الغليظ\s+C2 · 65\.4 Hz/);
-  assert.deepEqual(realProblems(problems), noProblems);
+  assert.deepEqual(problems, noProblems);
   await page.close();
 });
 
@@ -179,7 +175,7 @@ test('free play names the note and marks its place on the drawing of the instrum
     const sessions = await page.evaluate(() => JSON.parse(localStorage.getItem('ludara/v1')).sessions);
     assert.equal(sessions.length, 1, instrument);
     assert.ok(sessions[0].seconds >= 1, instrument);
-    assert.deepEqual(realProblems(problems), noProblems, instrument);
+    assert.deepEqual(problems, noProblems, instrument);
     await page.close();
   }
 });
@@ -222,7 +218,7 @@ test('the voice-range card measures a low and a high note and refuses unsteady o
   const stored = await page.evaluate(() => JSON.parse(localStorage.getItem('ludara/v1')).settings.voiceRange);
   assert.deepEqual(stored, { low: 110, high: 152, refA4: 440 });
   await screenshot(page, 'tools-voice-range.png');
-  assert.deepEqual(realProblems(problems), noProblems);
+  assert.deepEqual(problems, noProblems);
   await page.close();
 });
 
@@ -272,7 +268,7 @@ test('a fingerboard-quiz round on the oud stores its attempt and review records'
   await page.getByRole('button', { name: 'أعد المحاولة' }).click();
   assert.equal(await page.locator('.quiz-score').innerText(), 'النتيجة: ٠');
   assert.equal(await page.locator('.quiz-position').innerText(), '١ / ١٠');
-  assert.deepEqual(realProblems(problems), noProblems);
+  assert.deepEqual(problems, noProblems);
   await page.close();
 });
 
@@ -313,7 +309,7 @@ test('writing D major without sharps stores 75, and the right scale stores 100',
   assert.deepEqual(attempts.map((a) => [a.score, a.passed]), [[75, false], [100, true]]);
   assert.deepEqual(attempts[0].verdicts.map((v) => v.outcome), ['matched', 'matched', 'wrong', 'matched', 'matched', 'matched', 'wrong', 'matched']);
   assert.deepEqual(attempts[1].verdicts.map((v) => v.qIndex), [124, 128, 132, 134, 138, 142, 146, 148]);
-  assert.deepEqual(realProblems(problems), noProblems);
+  assert.deepEqual(problems, noProblems);
   await page.close();
 });
 
@@ -337,7 +333,7 @@ test('a flashcard round rates every card, stores an attempt, and shows the whole
   // Nothing is due now; reopening still deals all five cards.
   await openExercise(page, 'u0-e3-interval-flashcards');
   assert.equal(await page.locator('.quiz-position').innerText(), '١ / ٥');
-  assert.deepEqual(realProblems(problems), noProblems);
+  assert.deepEqual(problems, noProblems);
   await page.close();
 });
 
@@ -389,6 +385,6 @@ test('the progress screen shows the stored attempts, per instrument where it sho
   assert.equal(await heading(page), 'احفظ أماكن الأصابع على الكمنجة');
   await page.waitForSelector('.instrument-drawing');
   await screenshot(page, 'tools-quiz-violin.png');
-  assert.deepEqual(realProblems(problems), noProblems);
+  assert.deepEqual(problems, noProblems);
   await page.close();
 });
