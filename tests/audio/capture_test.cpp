@@ -61,11 +61,7 @@ struct Listening : Rig {
     engine->handle(StartListening{std::nullopt});
     sink->take();
   }
-  std::vector<Json> frames() {
-    std::vector<Json> out;
-    for (auto& e : sink->take(kPitchFrameEvent)) out.push_back(e.payload);
-    return out;
-  }
+  std::vector<Json> frames() { return sink->payloads(kPitchFrameEvent); }
 };
 
 TEST(Capture, PitchFrameTimesCountConsumedSamples) {

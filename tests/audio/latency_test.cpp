@@ -15,11 +15,7 @@ struct Measuring : Rig {
     host->addDevice(speaker("Speakers"));
     start();
   }
-  std::vector<Json> results() {
-    std::vector<Json> out;
-    for (auto& e : sink->take(kLatencyEvent)) out.push_back(e.payload);
-    return out;
-  }
+  std::vector<Json> results() { return sink->payloads(kLatencyEvent); }
 };
 
 TEST(Latency, NotListeningFailsAtOnceWithoutSound) {

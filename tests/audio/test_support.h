@@ -39,6 +39,12 @@ class RecordingSink : public EventSink {
     }
     return kept;
   }
+  // The payloads of the events called `name`.
+  std::vector<Json> payloads(std::string_view name) {
+    std::vector<Json> out;
+    for (Event& e : take(name)) out.push_back(std::move(e.payload));
+    return out;
+  }
 
  private:
   std::mutex m_mutex;
