@@ -40,9 +40,15 @@ export class CaptureRecorder {
   }
 }
 
-/** Wall-clock time while a flag is on, handed to the practice log when it turns off or closes. */
+/**
+ * Wall-clock time while a flag is on, handed to the practice log as it runs. Whole seconds are
+ * committed along the way (`commit`), because a closing window neither turns the flag off nor
+ * unmounts the screen; turning off or closing adds the rest, so the session counts as its rounded
+ * length and no second is counted twice.
+ */
 export class PracticeTimeMeter {
   private since: number | undefined;
+  private committed = 0;
 
   constructor(
     private readonly addSeconds: (seconds: number) => void,
@@ -50,17 +56,40 @@ export class PracticeTimeMeter {
   ) {}
 
   setActive(active: boolean): void {
-    if (active && this.since === undefined) this.since = this.now();
-    else if (!active) this.close();
+    if (active && this.since === undefined) {
+      this.since = this.now();
+      this.committed = 0;
+    } else if (!active) this.close();
+  }
+
+  /** Adds the whole seconds run so far that were not added yet; the session goes on. */
+  commit(): void {
+    if (this.since === undefined) return;
+    this.addUpTo(Math.floor(this.elapsed()));
   }
 
   close(): void {
     if (this.since === undefined) return;
-    const seconds = (this.now() - this.since) / 1000;
+    const elapsed = this.elapsed();
+    // Under a second is no practice at all, as for the practice log itself.
+    if (elapsed >= 1) this.addUpTo(Math.round(elapsed));
     this.since = undefined;
+  }
+
+  private elapsed(): number {
+    return (this.now() - (this.since ?? 0)) / 1000;
+  }
+
+  private addUpTo(total: number): void {
+    if (total <= this.committed) return;
+    const seconds = total - this.committed;
+    this.committed = total;
     this.addSeconds(seconds);
   }
 }
+
+/** How often a running session is written down: the most a closing window can lose. */
+export const PRACTICE_COMMIT_MS = 5_000;
 
 /** The latest pitch frame, read on demand so that ninety frames a second do not redraw the screen. */
 export function useLatestPitchFrame(): () => PitchFrame | undefined {
@@ -79,4 +108,14 @@ export function usePracticeTimeMeter(active: boolean): void {
   const [meter] = useState(() => new PracticeTimeMeter((s) => progressStore.addPracticeTime(s)));
   useEffect(() => meter.setActive(active), [meter, active]);
   useEffect(() => () => meter.close(), [meter]);
+  useEffect(() => {
+    if (!active) return;
+    const commit = () => meter.commit();
+    const timer = setInterval(commit, PRACTICE_COMMIT_MS);
+    window.addEventListener('pagehide', commit);
+    return () => {
+      clearInterval(timer);
+      window.removeEventListener('pagehide', commit);
+    };
+  }, [meter, active]);
 }
