@@ -14,7 +14,8 @@ const MAX_MELODIES = 1000;
 const MAX_NOTES = 5000;
 const MAX_NAME_CHARS = 200;
 
-export type ImportFailure = 'unreadable' | 'notOurs' | 'tooNew' | 'empty';
+// `noRoom`: the melodies are fine but the grown store no longer fits the page's storage.
+export type ImportFailure = 'unreadable' | 'notOurs' | 'tooNew' | 'empty' | 'noRoom';
 export interface ImportOutcome {
   added: number;
   failure?: ImportFailure;

@@ -58,16 +58,17 @@ describe('createProgressStore', () => {
     expect(createProgressStore(storage).settings().metronomeBpm).toBe(80);
   });
 
-  it('keeps working in memory when storage refuses', () => {
+  it('keeps the last written record when storage refuses, and says so', () => {
     const storage: KeyValueStorage = {
       getItem: () => { throw new Error('denied'); },
-      setItem: () => { throw new Error('full'); },
+      setItem: () => { throw new Error('refused'); },
     };
     const store = createProgressStore(storage, () => at);
     const callback = vi.fn();
     store.subscribe(callback);
-    store.updateSettings({ refA4: 450 });
-    expect(store.settings().refA4).toBe(450);
+    expect(store.updateSettings({ refA4: 450 })).toBe(false);
+    expect(store.settings().refA4).toBe(440);
+    expect(store.saveFailed()).toBe(true);
     expect(callback).toHaveBeenCalledOnce();
   });
 
@@ -128,5 +129,64 @@ describe('createProgressStore', () => {
     store.resetStore();
     expect(store.readStore()).toEqual(parseStore(null));
     expect(JSON.parse(storage.text()!).srs).toEqual({});
+  });
+});
+
+/** Local storage as a browser keeps it: a write whose text is past the quota throws and stores nothing. */
+function quotaStorage(limitChars: number): KeyValueStorage & { text: () => string | null } {
+  let value: string | null = null;
+  return {
+    getItem: () => value,
+    setItem: (_key, v) => {
+      if (v.length > limitChars) throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+      value = v;
+    },
+    text: () => value,
+  };
+}
+
+describe('a store that no longer fits its storage', () => {
+  const big = 'ن'.repeat(3_000);
+  const pitched = { q: 120, beats: 1, rest: false, seconds: 0.5, edited: false, cents: 0, conf: 1 };
+  const backup = (count: number) => JSON.stringify({
+    kind: 'ludara/backup', version: 1,
+    store: { melodies: Array.from({ length: count }, (_, i) => ({ nameAr: `لحن ${i}`, bpm: 60, notes: Array(40).fill(pitched) })) },
+  });
+
+  it.each<[string, (store: ReturnType<typeof createProgressStore>) => unknown, unknown]>([
+    ['a change past the quota', (store) => store.updateSettings({ inputDevice: big }), false],
+    ['a melody past the quota', (store) => store.addMelody({ nameAr: big, bpm: 60, notes: [] }), expect.any(String)],
+    ['an edit past the quota', (store) => store.updateMelody(store.readStore().melodies[0].id, { nameAr: big }), false],
+  ])('%s keeps the last written record, flags the failure until a write succeeds', (_name, act, answer) => {
+    const storage = quotaStorage(2_000);
+    const store = createProgressStore(storage, () => at);
+    store.addMelody({ nameAr: 'قصير', bpm: 60, notes: [] });
+    const written = storage.text();
+    const seen: boolean[] = [];
+    store.subscribe(() => seen.push(store.saveFailed()));
+
+    expect(act(store)).toEqual(answer);
+    expect(JSON.stringify(store.readStore())).toBe(written);
+    expect(store.saveFailed()).toBe(true);
+
+    store.addPracticeTime(30);
+    expect(store.saveFailed()).toBe(false);
+    expect(JSON.parse(storage.text()!).sessions).toEqual([{ date: '2026-04-02', seconds: 30 }]);
+    expect(seen).toEqual([true, false]);
+  });
+
+  it.each([
+    ['fits', 2, { added: 2 }, 3],
+    ['would not fit', 40, { added: 0, failure: 'noRoom' }, 1],
+  ])('an import that %s is taken whole or refused whole', (_name, count, outcome, melodies) => {
+    const storage = quotaStorage(20_000);
+    const store = createProgressStore(storage, () => at);
+    store.addMelody({ nameAr: 'قصير', bpm: 60, notes: [] });
+    expect(store.importMelodies(backup(count))).toEqual(outcome);
+    expect(store.readStore().melodies).toHaveLength(melodies);
+    expect(JSON.parse(storage.text()!).melodies).toHaveLength(melodies);
+    expect(store.saveFailed()).toBe(false);
+    store.addPracticeTime(12);
+    expect(JSON.parse(storage.text()!).sessions).toEqual([{ date: '2026-04-02', seconds: 12 }]);
   });
 });

@@ -178,6 +178,7 @@ function own<T>(map: Record<string, T>, key: string): T | undefined {
 
 export function createProgressStore(storage: KeyValueStorage | undefined, clock: () => Date = () => new Date()) {
   let current: ProgressStore | undefined;
+  let saveFailed = false;
   const subscribers = new Set<() => void>();
 
   function readStore(): ProgressStore {
@@ -193,18 +194,44 @@ export function createProgressStore(storage: KeyValueStorage | undefined, clock:
     return current;
   }
 
-  function writeStore(store: ProgressStore): void {
-    current = store;
-    try {
-      storage?.setItem(STORE_KEY, JSON.stringify(store));
-    } catch {
-      // Full or refused storage: the run keeps the record in memory.
-    }
+  function notify(): void {
     for (const callback of [...subscribers]) callback();
   }
 
-  function change(patch: Partial<ProgressStore>): void {
-    writeStore({ ...readStore(), ...patch });
+  /** True once the record is stored; a page without storage keeps it for the run only. */
+  function persist(store: ProgressStore): boolean {
+    if (!storage) return true;
+    try {
+      storage.setItem(STORE_KEY, JSON.stringify(store));
+      return true;
+    } catch {
+      return false;
+    }
+  }
+
+  function accept(store: ProgressStore): void {
+    current = store;
+    saveFailed = false;
+    notify();
+  }
+
+  /**
+   * A record that could not be stored (storage full or refused) is not taken either: what the
+   * screens show stays what the next start will read, and the shell says that saving failed
+   * until a write succeeds again.
+   */
+  function writeStore(store: ProgressStore): boolean {
+    if (persist(store)) {
+      accept(store);
+      return true;
+    }
+    saveFailed = true;
+    notify();
+    return false;
+  }
+
+  function change(patch: Partial<ProgressStore>): boolean {
+    return writeStore({ ...readStore(), ...patch });
   }
 
   function subscribe(callback: () => void): () => void {
@@ -216,8 +243,8 @@ export function createProgressStore(storage: KeyValueStorage | undefined, clock:
 
   const settings = (): Settings => readStore().settings;
 
-  function updateSettings(changes: Partial<Settings>): void {
-    change({ settings: { ...settings(), ...changes } });
+  function updateSettings(changes: Partial<Settings>): boolean {
+    return change({ settings: { ...settings(), ...changes } });
   }
 
   function lessonStatus(lessonId: string): LessonStatus {
@@ -271,8 +298,7 @@ export function createProgressStore(storage: KeyValueStorage | undefined, clock:
     const melodies = readStore().melodies;
     if (!melodies.some((m) => m.id === id)) return false;
     const editedAt = clock().toISOString();
-    change({ melodies: melodies.map((m) => (m.id === id ? { ...m, ...changes, id, editedAt } : m)) });
-    return true;
+    return change({ melodies: melodies.map((m) => (m.id === id ? { ...m, ...changes, id, editedAt } : m)) });
   }
 
   const melodyById = (id: string): Melody | undefined => readStore().melodies.find((m) => m.id === id);
@@ -300,7 +326,10 @@ export function createProgressStore(storage: KeyValueStorage | undefined, clock:
   function importMelodies(text: string): ImportOutcome {
     const outcome = importedMelodies(text, clock(), readStore().melodies.map((m) => m.id));
     if ('failure' in outcome) return { added: 0, failure: outcome.failure };
-    change({ melodies: [...readStore().melodies, ...outcome.melodies] });
+    const grown = { ...readStore(), melodies: [...readStore().melodies, ...outcome.melodies] };
+    // Refused as a whole, and without the saving notice: nothing of the student's was lost.
+    if (!persist(grown)) return { added: 0, failure: 'noRoom' };
+    accept(grown);
     return { added: outcome.melodies.length };
   }
 
@@ -311,7 +340,7 @@ export function createProgressStore(storage: KeyValueStorage | undefined, clock:
   }
 
   return {
-    readStore, writeStore, subscribe, settings, updateSettings, lessonStatus, setLessonStatus,
+    readStore, writeStore, subscribe, saveFailed: () => saveFailed, settings, updateSettings, lessonStatus, setLessonStatus,
     addAttempt, attemptsFor, bestScore, isPassed, addMelody, updateMelody, melodyById, deleteMelody,
     gradeCard, isDue, addPracticeTime,
     streakDays: () => streakDays(readStore().sessions, clock()),

@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 // The frame keeps the Core in step with the settings: all three at start, then only what changed.
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, render, screen } from '@testing-library/react';
 import { App } from './App';
 import { progressStore } from '../progressStore';
@@ -16,6 +16,7 @@ beforeEach(() => {
 afterEach(() => {
   cleanup();
   removeFakeCore();
+  vi.restoreAllMocks();
 });
 
 describe('App', () => {
@@ -38,5 +39,22 @@ describe('App', () => {
       { command: 'set_latency', args: { millis: 18 } },
     ]);
     expect(document.documentElement.classList.contains('reduced-motion')).toBe(true);
+  });
+
+  it('says in one line that saving failed, until a write succeeds again', () => {
+    const setItem = Storage.prototype.setItem;
+    vi.spyOn(Storage.prototype, 'setItem').mockImplementation(function (this: Storage, key: string, value: string) {
+      if (value.length > 5_000) throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+      setItem.call(this, key, value);
+    });
+    render(<App />);
+    const notice = () => screen.queryByRole('alert');
+    expect(notice()).toBeNull();
+    act(() => { progressStore.updateSettings({ inputDevice: 'x'.repeat(6_000) }); });
+    expect(notice()?.textContent).toBe('تعذّر حفظ تقدّمك — مساحة الحفظ ممتلئة، فلم يُحفَظ آخر ما فعلته.');
+    expect(progressStore.settings().inputDevice).toBeNull();
+    act(() => { progressStore.updateSettings({ inputDevice: 'USB Mic' }); });
+    expect(notice()).toBeNull();
+    expect(JSON.parse(localStorage.getItem('ludara/v1')!).settings.inputDevice).toBe('USB Mic');
   });
 });

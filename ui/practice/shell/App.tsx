@@ -4,6 +4,7 @@ import { useCallback, useEffect, useRef, useState, type ComponentType } from 're
 import { instrumentById } from '../../model/instruments';
 import { setInstrument, setLatency, setReferencePitch } from '../bridge';
 import type { Settings } from '../progressStore';
+import { translate } from '../strings';
 import { recordEvent, startUsageLog, stopUsageLog } from '../usageLog';
 import { PlaceholderScreen } from '../screens/placeholders';
 import { SettingsScreen } from '../screens/SettingsScreen';
@@ -19,7 +20,7 @@ import { routeId, routeKey, START_ROUTE, type Route, type RouteName } from './ro
 import { coreSettingsToSend, usageLogKey } from './settingsModel';
 import { Sidebar } from './Sidebar';
 import { ToolsDock } from './ToolsDock';
-import { useSettings } from './useStore';
+import { useSaveFailed, useSettings } from './useStore';
 
 const screens: Partial<Record<RouteName, ComponentType<ScreenProps>>> = {
   journey: JourneyScreen,
@@ -68,11 +69,13 @@ export function App() {
     setRoute(next);
   }, []);
 
+  const saveFailed = useSaveFailed();
   const Screen = screens[route.name] ?? PlaceholderScreen;
   return (
     <div className="frame">
       <Sidebar route={route} instrumentId={settings.instrumentId} navigate={navigate} />
       <main className="main-area">
+        {saveFailed && <div className="notice warning save-failed" role="alert">{translate('app.saveFailed')}</div>}
         <ScreenBoundary resetKey={routeKey(route)} where={route.name} onBack={() => navigate(START_ROUTE)}>
           <Screen route={route} navigate={navigate} />
         </ScreenBoundary>

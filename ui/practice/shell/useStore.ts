@@ -9,3 +9,8 @@ export function useStore(): ProgressStore {
 export function useSettings(): Settings {
   return useStore().settings;
 }
+
+/** Whether the last write of the store failed, so that the shell can say so until one succeeds. */
+export function useSaveFailed(): boolean {
+  return useSyncExternalStore(progressStore.subscribe, progressStore.saveFailed);
+}
