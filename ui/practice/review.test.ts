@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { isDueAt, nextReview, type ReviewAnswer, type ReviewRecord } from './review';
+import { isDueAt, MAX_INTERVAL_DAYS, nextReview, type ReviewAnswer, type ReviewRecord } from './review';
 
 const now = new Date('2026-03-01T12:00:00Z');
 const DAY = 86_400_000;
@@ -37,5 +37,39 @@ describe('nextReview', () => {
     expect(isDueAt(undefined, now)).toBe(true);
     expect(isDueAt(record, now)).toBe(false);
     expect(isDueAt(record, new Date(now.getTime() + DAY))).toBe(true);
+  });
+
+  const streak = (answer: ReviewAnswer, length: number) => Array<ReviewAnswer>(length).fill(answer);
+  it.each<[string, ReviewAnswer[], number]>([
+    // Uncapped, 24 right quiz answers reach about 4.9e8 days and 19 easy ratings about 1.2e8,
+    // both past the largest date (1e8 days from 1970).
+    ['24 right quiz answers', streak(1, 24), MAX_INTERVAL_DAYS],
+    ['19 easy ratings', streak(2, 19), MAX_INTERVAL_DAYS],
+    ['300 easy ratings', streak(2, 300), MAX_INTERVAL_DAYS],
+    ['a long streak after a lapse', [...streak(1, 30), 0, ...streak(1, 30)], MAX_INTERVAL_DAYS],
+    ['a long streak ended by a lapse', [...streak(2, 40), 0], 1],
+    ['nine good answers stay uncapped', streak(1, 9), 2.3 ** 8],
+  ])('%s keeps a due date that can be written', (_name, answers, lastInterval) => {
+    const records = run(answers);
+    for (const record of records) {
+      expect(record.intervalDays).toBeLessThanOrEqual(MAX_INTERVAL_DAYS);
+      expect(record.ease).toBeGreaterThanOrEqual(1.3);
+      expect(record.ease).toBeLessThanOrEqual(2.8);
+      // Dates keep whole milliseconds.
+      expect(Math.abs(Date.parse(record.dueAt) - now.getTime() - record.intervalDays * DAY)).toBeLessThan(1);
+    }
+    expect(records.at(-1)!.intervalDays).toBeCloseTo(lastInterval, 6);
+  });
+
+  it.each<[string, Partial<ReviewRecord>, number, number]>([
+    ['an interval past the cap', { intervalDays: 1e12, ease: 2.5 }, MAX_INTERVAL_DAYS, 2.5],
+    ['an ease above its bound', { intervalDays: 10, ease: 1e300 }, 28, 2.8],
+    ['an ease below its bound', { intervalDays: 10, ease: 0 }, 13, 1.3],
+  ])('a stored record with %s is read within the bounds', (_name, stored, interval, ease) => {
+    const previous = { cardId: 'c1', dueAt: now.toISOString(), lapses: 0, intervalDays: 0, ease: 2.3, ...stored };
+    const record = nextReview('c1', previous, 1, now);
+    expect(record.intervalDays).toBeCloseTo(interval, 9);
+    expect(record.ease).toBe(ease);
+    expect(() => new Date(record.dueAt).toISOString()).not.toThrow();
   });
 });

@@ -14,11 +14,19 @@ const DAY_MS = 24 * 60 * 60 * 1000;
 const MIN_EASE = 1.3;
 const MAX_EASE = 2.8;
 const START_EASE = 2.3;
+// A hundred years: far beyond any useful review, and far inside the largest date, which a long
+// streak of right answers would otherwise pass (its due date could then not be written at all).
+export const MAX_INTERVAL_DAYS = 36_500;
+
+function within(value: number, low: number, high: number): number {
+  return Math.min(high, Math.max(low, value));
+}
 
 export function nextReview(cardId: string, previous: ReviewRecord | undefined, answer: ReviewAnswer, now: Date): ReviewRecord {
-  let ease = previous?.ease ?? START_EASE;
+  // A stored record may come from an older run or a damaged file; it is read within the bounds.
+  let ease = within(previous?.ease ?? START_EASE, MIN_EASE, MAX_EASE);
   let lapses = previous?.lapses ?? 0;
-  const lastInterval = previous?.intervalDays ?? 0;
+  const lastInterval = within(previous?.intervalDays ?? 0, 0, MAX_INTERVAL_DAYS);
   let intervalDays: number;
   if (answer === 0) {
     ease = Math.max(MIN_EASE, ease - 0.2);
@@ -30,6 +38,7 @@ export function nextReview(cardId: string, previous: ReviewRecord | undefined, a
     ease = Math.min(MAX_EASE, ease + 0.1);
     intervalDays = lastInterval < 1 ? 3 : lastInterval * ease;
   }
+  intervalDays = Math.min(MAX_INTERVAL_DAYS, intervalDays);
   return {
     cardId,
     dueAt: new Date(now.getTime() + intervalDays * DAY_MS).toISOString(),
