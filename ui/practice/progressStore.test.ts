@@ -36,6 +36,21 @@ describe('parseStore', () => {
     expect([store.attempts, store.melodies, store.sessions]).toEqual([[{ id: 1 }], [], []]);
   });
 
+  it.each<[string, Record<string, number>, Record<string, number>]>([
+    ['a reference pitch of 0', { refA4: 0 }, {}],
+    ['a negative tempo', { metronomeBpm: -5 }, {}],
+    ['a latency of 1e9 ms', { latencyMs: 1e9 }, {}],
+    ['a negative latency', { latencyMs: -1 }, {}],
+    ['a tempo just past the top', { metronomeBpm: 209, refA4: 465 }, { refA4: 465 }],
+    ['a mirror size and places outside their fractions', { mirrorSize: 5, dockX: -0.1, dockY: 1.5, zoomReach: 2 }, {}],
+    ['every bound itself', { refA4: 415, metronomeBpm: 208, latencyMs: 0, mirrorSize: 0.8, zoomReach: 0, dockX: 0, dockY: 1 },
+      { refA4: 415, metronomeBpm: 208, latencyMs: 0, mirrorSize: 0.8, zoomReach: 0, dockX: 0, dockY: 1 }],
+    ['a measured latency', { latencyMs: 23, metronomeBpm: 40 }, { latencyMs: 23, metronomeBpm: 40 }],
+  ])('reads %s as the defaults of what is out of range', (_name, stored, kept) => {
+    const store = parseStore(JSON.stringify({ settings: stored }));
+    expect(store.settings).toEqual({ ...defaultSettings(), ...kept });
+  });
+
   it('drops stored settings of the wrong type and unknown keys', () => {
     const store = parseStore('{"settings":{"refA4":"loud","digits":"roman","inputDevice":"Mic","voiceRange":{"low":1},"__proto__":{"x":1},"extra":3},"attempts":{}}');
     expect(store.settings).toEqual({ ...defaultSettings(), inputDevice: 'Mic' });

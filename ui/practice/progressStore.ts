@@ -5,6 +5,8 @@ import { streakDays, totalPracticeSeconds, withPracticeTime, type PracticeSessio
 import { backupText, importedMelodies, melodyStamp, type ImportOutcome } from './backup';
 import { isRecord } from './jsonShape';
 import { instrumentById } from '../model/instruments';
+import { refA4Max, refA4Min } from '../model/pitch';
+import { TEMPO_MAX, TEMPO_MIN } from './shell/settingsModel';
 
 export const STORE_KEY = 'ludara/v1';
 
@@ -114,6 +116,24 @@ export function defaultStore(): ProgressStore {
   return { lessons: {}, attempts: [], melodies: [], srs: {}, settings: defaultSettings(), sessions: [] };
 }
 
+// The bounds of the numeric settings that have them. A stored value outside (a reference pitch of
+// 0 makes the tuner throw) is damage, not a choice, so it falls back to the default.
+const settingRanges: Partial<Record<keyof Settings, readonly [number, number]>> = {
+  refA4: [refA4Min, refA4Max],
+  metronomeBpm: [TEMPO_MIN, TEMPO_MAX],
+  // Whatever a calibration can measure: the probe's 0.5 s deadline plus half an analysis window.
+  latencyMs: [0, 1000],
+  mirrorSize: [0.22, 0.8],
+  zoomReach: [0, 1.8],
+  dockX: [0, 1],
+  dockY: [0, 1],
+};
+
+function inRange(key: keyof Settings, value: number): boolean {
+  const range = settingRanges[key];
+  return !range || (value >= range[0] && value <= range[1]);
+}
+
 // A stored setting is kept only when it has the type of its default, so a damaged or foreign value
 // falls back instead of reaching the screens.
 function settingFits(key: keyof Settings, value: unknown): boolean {
@@ -126,7 +146,7 @@ function settingFits(key: keyof Settings, value: unknown): boolean {
       return value === 'arabic' || value === 'western';
     default: {
       const fallback = defaultSettings()[key];
-      return typeof value === typeof fallback && (typeof value !== 'number' || Number.isFinite(value));
+      return typeof value === typeof fallback && (typeof value !== 'number' || (Number.isFinite(value) && inRange(key, value)));
     }
   }
 }
