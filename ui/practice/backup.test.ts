@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { backupFileName, MAX_BACKUP_CHARS } from './backup';
+import { backupFileName, IMPORT_DEFAULT_BPM, MAX_BACKUP_CHARS } from './backup';
 import { createProgressStore, type KeyValueStorage } from './progressStore';
 
 const at = new Date('2026-01-31T23:15:00Z');
@@ -44,7 +44,8 @@ describe('importMelodies', () => {
     ['melodies not a list', backup({ store: { melodies: { 0: melody } } }), 'empty'],
     ['no melodies', backup({ store: { melodies: [] } }), 'empty'],
     ['only empty notes', backup({ store: { melodies: [{ ...melody, notes: [] }, { ...melody, notes: 'x' }] } }), 'empty'],
-    ['notes of the wrong type', backup({ store: { melodies: [{ ...melody, notes: [{ ...note, q: '120' }] }, { ...melody, bpm: 'fast' }] } }), 'empty'],
+    ['no note with a pitch and a length', backup({ store: { melodies: [{ ...melody, notes: [{ ...note, q: '120' }, { ...note, beats: null }, 7] }] } }), 'empty'],
+    ['more notes than a melody may hold', backup({ store: { melodies: [{ ...melody, notes: Array(5001).fill(note) }] } }), 'empty'],
     ['deeply nested notes', `{"kind":"ludara/backup","version":1,"store":{"melodies":[{"nameAr":"","bpm":60,"notes":[${nested(5000)}]}]}}`, 'empty'],
     ['deeply nested everywhere', `{"kind":"ludara/backup","version":1,"store":{"melodies":[{"notes":${nested(100000)}}]}}`, 'empty'],
   ])('%s fails with its word and changes nothing', (_name, text, failure) => {
@@ -75,5 +76,26 @@ describe('importMelodies', () => {
     expect(added.notes).toEqual([{ q: 120, beats: 1, rest: false, seconds: 0, edited: false, cents: 0, conf: 1 }]);
     expect(Object.getPrototypeOf(added)).toBe(Object.prototype);
     expect(({} as Record<string, unknown>).polluted).toBeUndefined();
+  });
+
+  const untitled = 'لحن بلا اسم';
+  it.each<[string, Record<string, unknown>, Record<string, unknown>]>([
+    ['no name', { nameAr: undefined }, { nameAr: untitled }],
+    ['a name that is not a text', { nameAr: 42 }, { nameAr: untitled }],
+    ['a name past 200 characters', { nameAr: 'ل'.repeat(250) }, { nameAr: 'ل'.repeat(200) }],
+    ['no tempo', { bpm: undefined }, { bpm: IMPORT_DEFAULT_BPM }],
+    ['a tempo as text', { bpm: 'fast' }, { bpm: IMPORT_DEFAULT_BPM }],
+    ['a tempo of 0', { bpm: 0 }, { bpm: IMPORT_DEFAULT_BPM }],
+    ['a pitch reference of the wrong type', { refA4: 'high' }, {}],
+    ['notes with cents null', { notes: [{ ...note, cents: null }] }, { notes: [{ ...note, cents: 0 }] }],
+    ['notes with other fields null or missing', { notes: [{ q: 120, beats: 1, rest: null, seconds: null, edited: 'yes', conf: null }] },
+      { notes: [{ q: 120, beats: 1, rest: false, seconds: 0, edited: false, cents: 0, conf: 1 }] }],
+    ['one unreadable note among good ones', { notes: [note, { beats: 1 }, { ...note, q: 127 }] }, { notes: [note, { ...note, q: 127 }] }],
+  ])('keeps a melody with %s, its fields at their defaults', (_name, fields, expected) => {
+    const store = freshStore();
+    expect(store.importMelodies(backup({ store: { melodies: [{ ...melody, ...fields }] } }))).toEqual({ added: 1 });
+    const [added] = store.readStore().melodies;
+    const { nameAr, bpm, notes } = melody;
+    expect(added).toEqual({ nameAr, bpm, notes, ...expected, id: expect.any(String), createdAt: at.toISOString() });
   });
 });

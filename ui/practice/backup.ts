@@ -4,6 +4,7 @@
 import type { Melody, MelodyNote, ProgressStore } from './progressStore';
 import { utcDate } from './practiceLog';
 import { isFiniteNumber, isRecord } from './jsonShape';
+import { translate } from './strings';
 
 export const BACKUP_KIND = 'ludara/backup';
 export const BACKUP_VERSION = 1;
@@ -42,43 +43,46 @@ export function backupText(store: ProgressStore, now: Date): string {
   return JSON.stringify({ kind: BACKUP_KIND, version: BACKUP_VERSION, savedAt: now.toISOString(), store }, null, 2);
 }
 
-function optionalNumber(value: unknown, fallback: number): number | undefined {
-  if (value === undefined) return fallback;
-  return isFiniteNumber(value) ? value : undefined;
+// What a melody lacking its own name or tempo takes: the composing screen's name for an unnamed
+// melody and the tempo it falls back to when none can be estimated.
+export const IMPORT_DEFAULT_BPM = 90;
+
+function numberOr(value: unknown, fallback: number, fits: (n: number) => boolean = () => true): number {
+  return isFiniteNumber(value) && fits(value) ? value : fallback;
 }
 
-function optionalBoolean(value: unknown): boolean | undefined {
-  if (value === undefined) return false;
-  return typeof value === 'boolean' ? value : undefined;
-}
-
+/** A note needs its pitch and length; every other field takes its default when missing or ill-typed. */
 function importedNote(value: unknown): MelodyNote | undefined {
   if (!isRecord(value)) return undefined;
-  const { q, beats, rest } = value;
+  const { q, beats } = value;
   if (!Number.isInteger(q) || Math.abs(q as number) > 1000) return undefined;
-  if (!isFiniteNumber(beats) || beats < 0 || typeof rest !== 'boolean') return undefined;
-  const seconds = optionalNumber(value.seconds, 0);
-  const edited = optionalBoolean(value.edited);
-  const cents = optionalNumber(value.cents, 0);
-  const conf = optionalNumber(value.conf, 1);
-  if (seconds === undefined || edited === undefined || cents === undefined || conf === undefined) return undefined;
-  return { q: q as number, beats, rest, seconds, edited, cents, conf };
+  if (!isFiniteNumber(beats) || beats < 0) return undefined;
+  return {
+    q: q as number,
+    beats,
+    rest: value.rest === true,
+    seconds: numberOr(value.seconds, 0),
+    edited: value.edited === true,
+    cents: numberOr(value.cents, 0),
+    conf: numberOr(value.conf, 1),
+  };
 }
 
-/** The melody as it may enter the store, or none when its notes are missing or malformed. */
+/**
+ * The melody as it may enter the store, or none when no note of it can be read. A bad name or
+ * tempo is no reason to lose the notes: they take their defaults.
+ */
 function importedMelody(value: unknown): Omit<Melody, 'id' | 'createdAt'> | undefined {
   if (!isRecord(value) || !Array.isArray(value.notes)) return undefined;
-  const { nameAr, bpm, editedAt } = value;
   if (value.notes.length === 0 || value.notes.length > MAX_NOTES) return undefined;
-  if (typeof nameAr !== 'string' || nameAr.length > MAX_NAME_CHARS) return undefined;
-  if (!isFiniteNumber(bpm) || bpm <= 0 || bpm > 1000) return undefined;
-  const notes: MelodyNote[] = [];
-  for (const raw of value.notes) {
-    const note = importedNote(raw);
-    if (!note) return undefined;
-    notes.push(note);
-  }
-  const melody: Omit<Melody, 'id' | 'createdAt'> = { nameAr, bpm, notes };
+  const notes = value.notes.map(importedNote).filter((note) => note !== undefined);
+  if (notes.length === 0) return undefined;
+  const { nameAr, editedAt } = value;
+  const melody: Omit<Melody, 'id' | 'createdAt'> = {
+    nameAr: typeof nameAr === 'string' ? nameAr.slice(0, MAX_NAME_CHARS) : translate('compose.untitled'),
+    bpm: numberOr(value.bpm, IMPORT_DEFAULT_BPM, (bpm) => bpm > 0 && bpm <= 1000),
+    notes,
+  };
   if (typeof editedAt === 'string' && editedAt.length <= 40) melody.editedAt = editedAt;
   return melody;
 }

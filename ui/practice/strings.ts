@@ -203,6 +203,7 @@ const progress = {
   notYet: 'لم تبدأ',
 };
 const compose = {
+  untitled: 'لحن بلا اسم',
   share: {
     title: 'نقل الألحان',
     save: 'احفظ ألحاني في ملف',
