@@ -63,8 +63,10 @@ describe('LocalMetronome', () => {
   it('schedules nothing after stopping and restarts from the first beat', () => {
     const { context } = fakeContext(Date.now());
     const ticks: MetronomeTick[] = [];
+    const running: boolean[] = [];
     const emit = <E extends AudioEventName>(event: E, payload: AudioEvents[E]) => {
       if (event === 'audio://metronome-tick') ticks.push(payload as MetronomeTick);
+      if (event === 'audio://status') running.push((payload as AudioEvents['audio://status']).metronome);
     };
     const metronome = new LocalMetronome(() => context, emit);
     metronome.start(120, 4, 0);
@@ -77,5 +79,7 @@ describe('LocalMetronome', () => {
     expect(ticks.slice(0, 2).map((t) => t.beat)).toEqual([1, 2]);
     expect(ticks[afterRestart - 1].t).toBeLessThan(0.3);
     expect(ticks.length - afterRestart).toBeLessThanOrEqual(1);
+    // A restart is no stop: the status says running twice, and stopped only at the end.
+    expect(running).toEqual([true, true, false]);
   });
 });

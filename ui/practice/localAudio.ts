@@ -58,7 +58,9 @@ export class LocalMetronome {
   }
 
   start(bpm: number, beatsPerBar: number, countInBars: number): void {
-    if (this.running) this.stop();
+    // A restart replaces the beats without a stopped status between, as the Core's metronome does,
+    // so that a listener following the status does not take the restart for an end.
+    this.halt();
     const context = this.context();
     this.beatLength = 60 / bpm;
     this.beatsPerBar = Math.max(1, beatsPerBar);
@@ -72,9 +74,13 @@ export class LocalMetronome {
   }
 
   stop(): void {
+    this.halt();
+    this.emit('audio://status', { listening: false, metronome: false, sampleRate: 0, deviceName: null, messageAr: null });
+  }
+
+  private halt(): void {
     clearInterval(this.timer);
     this.timer = undefined;
-    this.emit('audio://status', { listening: false, metronome: false, sampleRate: 0, deviceName: null, messageAr: null });
   }
 
   private schedule(context: AudioContext): void {

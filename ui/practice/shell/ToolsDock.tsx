@@ -1,6 +1,6 @@
 // The floating tools: a metronome at the stored tempo and the open courses of the oud as
 // reference tones.
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { fiveCourseOud } from '../../model/instruments';
 import { toArabicDigits } from '../../model/arabicText';
 import { listen, playTone, startMetronome, stopMetronome } from '../bridge';
@@ -58,26 +58,48 @@ function ReferenceTones() {
   );
 }
 
-/** Runs at the stored tempo while on, and starts again whenever the tempo changes meanwhile. */
-function useDockMetronome(running: boolean, bpm: number, setRunning: (on: boolean) => void): number {
+interface DockMetronome {
+  running: boolean;
+  beat: number;
+  setRunning: (on: boolean) => void;
+}
+
+/**
+ * Runs at the stored tempo while on, and starts again at a new tempo meanwhile. The dock shows it
+ * running only while the engine (or, without the Core, the page's own metronome) says a metronome
+ * runs: an exercise that stops the metronome when it ends stops the dock's as well.
+ */
+function useDockMetronome(bpm: number): DockMetronome {
+  const [running, setRunning] = useState(false);
   const [beat, setBeat] = useState(0);
   useEffect(() => listen('audio://metronome-tick', (tick) => setBeat(tick.beat)), []);
+  useEffect(() => listen('audio://status', (status) => {
+    if (!status.metronome) setRunning(false);
+  }), []);
   useEffect(() => {
     if (!running) return;
+    setBeat(0);
     startMetronome(bpm, BEATS_PER_BAR, 0).catch(() => setRunning(false));
-    return () => {
-      stopMetronome().catch(() => undefined);
-      setBeat(0);
-    };
-  }, [running, bpm, setRunning]);
-  return beat;
+  }, [running, bpm]);
+  const stillRunning = useRef(running);
+  stillRunning.current = running;
+  useEffect(() => () => {
+    if (stillRunning.current) stopMetronome().catch(() => undefined);
+  }, []);
+
+  const switchTo = (on: boolean) => {
+    // Stopped here, not as an effect of the state: when someone else stopped it, sending another
+    // stop could end a metronome started since.
+    if (!on) stopMetronome().catch(() => undefined);
+    setRunning(on);
+  };
+  return { running, beat, setRunning: switchTo };
 }
 
 export function ToolsDock() {
   const [open, setOpen] = useState(false);
-  const [running, setRunning] = useState(false);
   const bpm = useSettings().metronomeBpm;
-  const beat = useDockMetronome(running, bpm, setRunning);
+  const { running, beat, setRunning } = useDockMetronome(bpm);
 
   return (
     <div className="tools-dock">
