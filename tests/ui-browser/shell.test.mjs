@@ -176,15 +176,75 @@ test('export saves a valid backup file', async () => {
   assert.equal(backup.store.settings.instrumentId, 'voice');
   assert.deepEqual(Object.keys(backup.store).sort(), ['attempts', 'lessons', 'melodies', 'sessions', 'settings', 'srs']);
 
-  page.once('dialog', (dialog) => dialog.dismiss());
-  await page.getByRole('button', { name: 'امسح كل التقدّم' }).click();
-  assert.equal(await page.locator('[data-instrument="voice"]').getAttribute('aria-pressed'), 'true');
-  page.once('dialog', (dialog) => {
-    assert.equal(dialog.message(), 'سيُمسح كل تقدّمك. هل أنت متأكد؟');
-    dialog.accept();
+  await page.close();
+});
+
+test('the reset asks in the page, in Arabic, and is reached by keyboard alone', async () => {
+  const { page } = await openShell();
+  const systemDialogs = [];
+  page.on('dialog', (dialog) => {
+    systemDialogs.push(dialog.message());
+    dialog.dismiss();
   });
-  await page.getByRole('button', { name: 'امسح كل التقدّم' }).click();
+  await nav(page, 'settings').click();
+  await page.locator('[data-instrument="voice"]').click();
+  const reset = page.getByRole('button', { name: 'امسح كل التقدّم' });
+  const dialog = page.getByRole('alertdialog', { name: 'سيُمسح كل تقدّمك. هل أنت متأكد؟' });
+  const focused = () => page.evaluate(() => document.activeElement?.textContent);
+
+  await reset.focus();
+  await page.keyboard.press('Enter');
+  assert.ok(await dialog.isVisible());
+  assert.equal(await dialog.getAttribute('dir'), 'rtl');
+  assert.equal(await focused(), 'لا، أبقِ تقدّمي');
+  await page.screenshot({ path: join(repoRoot, 'test-artifacts/shell-reset-confirm.png') });
+  await page.keyboard.press('Escape');
+  assert.equal(await dialog.count(), 0);
+  assert.equal(await focused(), 'امسح كل التقدّم');
+  assert.equal(await page.locator('[data-instrument="voice"]').getAttribute('aria-pressed'), 'true');
+
+  await page.keyboard.press('Enter');
+  await page.keyboard.press('Tab');
+  assert.equal(await focused(), 'نعم، امسح كل شيء');
+  await page.keyboard.press('Tab');
+  assert.equal(await focused(), 'لا، أبقِ تقدّمي', 'focus stays inside the dialog');
+  await page.keyboard.press('Shift+Tab');
+  await page.keyboard.press('Enter');
+  assert.equal(await dialog.count(), 0);
   assert.equal(await page.locator('[data-instrument="oud"]').getAttribute('aria-pressed'), 'true');
+  assert.deepEqual(systemDialogs, []);
+  await page.close();
+});
+
+test('a backup too large for the page\'s storage is refused and saving goes on', async () => {
+  const { page, problems } = await openShell();
+  const outcome = await page.evaluate(async () => {
+    const { progressStore } = await import('/practice/progressStore.ts');
+    const note = { q: 120, beats: 1, rest: false, seconds: 0.5 };
+    const melodies = Array.from({ length: 1000 }, (_, i) => ({ nameAr: `لحن ${i}`, bpm: 60, notes: Array(400).fill(note) }));
+    const text = JSON.stringify({ kind: 'ludara/backup', version: 1, store: { melodies } });
+    return { chars: text.length, result: progressStore.importMelodies(text) };
+  });
+  assert.ok(outcome.chars > 13_000_000);
+  assert.deepEqual(outcome.result, { added: 0, failure: 'noRoom' });
+  await nav(page, 'settings').click();
+  await page.locator('[data-instrument="violin"]').click();
+  const stored = JSON.parse(await page.evaluate(() => localStorage.getItem('ludara/v1')));
+  assert.equal(stored.settings.instrumentId, 'violin');
+  assert.deepEqual(stored.melodies, []);
+  assert.equal(await page.locator('.save-failed').count(), 0);
+
+  // A write past the quota is not taken, and the shell says so until one succeeds again.
+  await page.evaluate(async () => {
+    const { progressStore } = await import('/practice/progressStore.ts');
+    progressStore.updateSettings({ inputDevice: 'x'.repeat(12_000_000) });
+  });
+  assert.equal(await page.locator('.save-failed').innerText(), 'تعذّر حفظ تقدّمك — مساحة الحفظ ممتلئة، فلم يُحفَظ آخر ما فعلته.');
+  assert.equal(await page.locator('[data-instrument="violin"]').getAttribute('aria-pressed'), 'true');
+  await page.locator('[data-instrument="oud"]').click();
+  assert.equal(await page.locator('.save-failed').count(), 0);
+  assert.equal(JSON.parse(await page.evaluate(() => localStorage.getItem('ludara/v1'))).settings.instrumentId, 'oud');
+  assert.deepEqual(problems, { errors: [], consoleErrors: [], cspViolations: [], externalRequests: [] });
   await page.close();
 });
 

@@ -84,6 +84,8 @@ const settings = {
   exportData: 'احفظ نسخة من تقدّمي',
   resetData: 'امسح كل التقدّم',
   resetConfirm: 'سيُمسح كل تقدّمك. هل أنت متأكد؟',
+  resetYes: 'نعم، امسح كل شيء',
+  resetNo: 'لا، أبقِ تقدّمي',
 };
 
 const tools = {

@@ -16,6 +16,7 @@ beforeEach(() => {
 afterEach(() => {
   cleanup();
   removeFakeCore();
+  vi.restoreAllMocks();
 });
 
 async function deliver(name: string, payload: unknown) {
@@ -54,3 +55,34 @@ describe('SettingsScreen with the Core', () => {
     expect(screen.getByText('معايرة التأخير — ٢٤ مللي ثانية')).toBeTruthy();
   });
 });
+
+describe('SettingsScreen reset', () => {
+  const resetButton = () => screen.getByRole('button', { name: 'امسح كل التقدّم' });
+
+  it.each<[string, (dialog: HTMLElement) => void, boolean]>([
+    ['Escape', (dialog) => fireEvent.keyDown(dialog, { key: 'Escape' }), false],
+    ['the no button', () => fireEvent.click(screen.getByRole('button', { name: 'لا، أبقِ تقدّمي' })), false],
+    ['the button that has the focus', () => fireEvent.click(document.activeElement!), false],
+    ['the backdrop', (dialog) => fireEvent.click(dialog.parentElement!), false],
+    ['the yes button', () => fireEvent.click(screen.getByRole('button', { name: 'نعم، امسح كل شيء' })), true],
+  ])('asks in the page, in Arabic, and %s decides', (_name, answer, erased) => {
+    const confirm = vi.spyOn(window, 'confirm');
+    progressStore.updateSettings({ refA4: 450 });
+    render(<SettingsScreen />);
+    resetButton().focus();
+    fireEvent.click(resetButton());
+    const dialog = screen.getByRole('alertdialog', { name: 'سيُمسح كل تقدّمك. هل أنت متأكد؟' });
+    expect(dialog.getAttribute('dir')).toBe('rtl');
+    expect(dialog.contains(document.activeElement)).toBe(true);
+    fireEvent.keyDown(dialog, { key: 'Tab' });
+    expect(dialog.contains(document.activeElement)).toBe(true);
+    fireEvent.keyDown(dialog, { key: 'Tab', shiftKey: true });
+    expect(document.activeElement?.textContent).toBe('لا، أبقِ تقدّمي');
+    answer(dialog);
+    expect(screen.queryByRole('alertdialog')).toBeNull();
+    expect(document.activeElement).toBe(resetButton());
+    expect(progressStore.settings().refA4).toBe(erased ? 440 : 450);
+    expect(confirm).not.toHaveBeenCalled();
+  });
+});
+

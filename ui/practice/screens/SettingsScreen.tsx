@@ -6,6 +6,7 @@ import { hasCore, listInputDevices, listen, measureLatency } from '../bridge';
 import { backupFileName } from '../backup';
 import { progressStore, type Settings } from '../progressStore';
 import { translate } from '../strings';
+import { ConfirmDialog } from '../shell/ConfirmDialog';
 import { PageHead } from '../shell/PageHead';
 import { saveTextFile } from '../shell/fileTransfer';
 import { instrumentStatusKey, TEMPO_MAX, TEMPO_MIN } from '../shell/settingsModel';
@@ -169,16 +170,22 @@ function UsageLogCard({ settings }: { settings: Settings }) {
 }
 
 function DataCard() {
+  const [confirming, setConfirming] = useState(false);
   const exportData = () => saveTextFile(backupFileName(new Date()), progressStore.exportBackup());
   const resetData = () => {
-    if (window.confirm(translate('settings.resetConfirm'))) progressStore.resetStore();
+    progressStore.resetStore();
+    setConfirming(false);
   };
   return (
     <Card id="data" title={translate('settings.data')}>
       <div className="row wrap">
         <button type="button" onClick={exportData}>{translate('settings.exportData')}</button>
-        <button type="button" className="danger" onClick={resetData}>{translate('settings.resetData')}</button>
+        <button type="button" className="danger" onClick={() => setConfirming(true)}>{translate('settings.resetData')}</button>
       </div>
+      {confirming && (
+        <ConfirmDialog message={translate('settings.resetConfirm')} confirmLabel={translate('settings.resetYes')}
+          cancelLabel={translate('settings.resetNo')} onConfirm={resetData} onCancel={() => setConfirming(false)} />
+      )}
     </Card>
   );
 }
