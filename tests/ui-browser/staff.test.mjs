@@ -104,6 +104,28 @@ test('eight notes are 632 wide, drawn at half size in a 316-wide container', asy
   assert.ok(Math.abs(panel - box.naturalHeight / 2) < 0.5);
 });
 
+test('a staff that starts empty fits its container once notes come, and follows its resizing', async () => {
+  const drawn = () => page.$eval('[data-fixture="growing"]', (section) => ({
+    panel: section.querySelector('.staff-panel').getBoundingClientRect().width,
+    svg: section.querySelector('svg').getBoundingClientRect().width,
+    natural: Number(section.querySelector('svg').getAttribute('width')),
+  }));
+  const cases = [[1, 558, 198], [8, 558, 632], [8, 316, 632], [3, 316, 322]];
+  for (const [count, container, natural] of cases) {
+    await page.evaluate(([n, w]) => {
+      document.querySelector('[data-fixture="growing"]').style.width = `${w}px`;
+      window.staffFixtures.setGrowing(n);
+    }, [count, container]);
+    await page.waitForFunction((n) => document.querySelectorAll('[data-fixture="growing"] svg > .vf-stavenote').length === n, count);
+    await page.waitForTimeout(100);
+    const box = await drawn();
+    const expected = Math.min(container, natural);
+    assert.equal(box.natural, natural, `${count} notes`);
+    assert.ok(Math.abs(box.panel - expected) < 0.5, `${count} notes in ${container}: panel ${box.panel}`);
+    assert.ok(Math.abs(box.svg - expected) < 0.5, `${count} notes in ${container}: staff ${box.svg}`);
+  }
+});
+
 test('triplets, rests, dots, double bar and the ninth degree in Latin digits', async () => {
   const tuplets = await page.$$eval('[data-fixture="rhythm"] svg .vf-tuplet', (g) => g.length);
   assert.equal(tuplets, 1);

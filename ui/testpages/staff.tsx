@@ -15,14 +15,15 @@ const rhythm = ['C4', 'D4', 'Ed4', 'F4', 'G4', 'A4', 'Bd4', 'C5', 'D5'].map(pars
 
 declare global {
   interface Window {
-    staffFixtures: { setCaption(text: string): void; setActive(index: number): void };
+    staffFixtures: { setCaption(text: string): void; setActive(index: number): void; setGrowing(count: number): void };
   }
 }
 
 function Fixtures() {
   const [caption, setCaption] = useState('مقام الراست');
   const [active, setActive] = useState(1);
-  window.staffFixtures = { setCaption, setActive };
+  const [growing, setGrowing] = useState(0);
+  window.staffFixtures = { setCaption, setActive, setGrowing };
   return (
     <>
       <section data-fixture="rast-half" style={{ width: 316 }}>
@@ -46,6 +47,10 @@ function Fixtures() {
       </section>
       <section data-fixture="failure" style={{ width: 900, marginTop: 16 }}>
         <StaffView notes={graded} durations={['q', 'zz', 'q']} />
+      </section>
+      {/* Staff writing at the window's smallest size: a 558 px card whose staff starts empty. */}
+      <section data-fixture="growing" style={{ width: 558, marginTop: 16 }}>
+        <StaffView notes={rastNotes.slice(0, growing)} showNoteNames showDegrees />
       </section>
       <section data-fixture="empty" style={{ width: 900, marginTop: 16 }}>
         <StaffView notes={[]} />

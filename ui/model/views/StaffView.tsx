@@ -1,7 +1,7 @@
 // The staff panel used by lesson cards, exercises and the composing screen.
 // Exports: StaffViewProps, StaffView (component), staffView (request → element).
 
-import { type CSSProperties, type ReactElement, type RefObject, useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { type CSSProperties, type ReactElement, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import {
   type StaffRequest, fitScale, paperColour, selfSizedHeight, staffCaption, staffInitialHeight,
   staffRedrawKey, staffWidth,
@@ -31,27 +31,30 @@ function useMusicFonts(): boolean {
   return ready;
 }
 
-function useContainerWidth(frame: RefObject<HTMLElement | null>): number {
+/**
+ * The width of the element the returned ref is put on, followed from the moment it appears: a
+ * staff that starts empty draws no frame until its first note, and must fit from then on.
+ */
+function useContainerWidth(): [number, (element: HTMLElement | null) => void] {
+  const [element, setElement] = useState<HTMLElement | null>(null);
   const [width, setWidth] = useState(0);
   useLayoutEffect(() => {
-    const element = frame.current;
     if (!element) return;
     setWidth(element.clientWidth);
     if (typeof ResizeObserver === 'undefined') return;
     const observer = new ResizeObserver((entries) => setWidth(entries[0].contentRect.width));
     observer.observe(element);
     return () => observer.disconnect();
-  }, [frame]);
-  return width;
+  }, [element]);
+  return [width, setElement];
 }
 
 export function StaffView(props: StaffViewProps): ReactElement | null {
-  const frame = useRef<HTMLElement>(null);
   const host = useRef<HTMLDivElement>(null);
   const latest = useRef(props);
   latest.current = props;
   const fontsReady = useMusicFonts();
-  const containerWidth = useContainerWidth(frame);
+  const [containerWidth, frame] = useContainerWidth();
   const [autoHeight, setAutoHeight] = useState(staffInitialHeight);
   const [failure, setFailure] = useState<string | null>(null);
 
