@@ -82,7 +82,9 @@ function useDockMetronome(bpm: number): DockMetronome {
     startMetronome(bpm, BEATS_PER_BAR, 0).catch(() => setRunning(false));
   }, [running, bpm]);
   const stillRunning = useRef(running);
-  stillRunning.current = running;
+  useEffect(() => {
+    stillRunning.current = running;
+  }, [running]);
   useEffect(() => () => {
     if (stillRunning.current) stopMetronome().catch(() => undefined);
   }, []);
