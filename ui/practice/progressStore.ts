@@ -354,9 +354,8 @@ export function createProgressStore(storage: KeyValueStorage | undefined, clock:
   }
 
   function resetStore(): ProgressStore {
-    const fresh = defaultStore();
-    writeStore(fresh);
-    return fresh;
+    writeStore(defaultStore());
+    return readStore();
   }
 
   return {
