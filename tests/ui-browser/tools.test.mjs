@@ -272,6 +272,29 @@ test('a fingerboard-quiz round on the oud stores its attempt and review records'
   await page.close();
 });
 
+test('the writing staff fits its card at the window\'s smallest size', async () => {
+  const { page, problems } = await openShell();
+  await page.setViewportSize({ width: 900, height: 640 });
+  await openExercise(page, 'u0-e4-write-re-major');
+  const notePalette = page.locator('[data-palette="note"]');
+  for (const letter of ['ري', 'مي', 'فا', 'صول', 'لا', 'سي', 'دو', 'ري']) {
+    await notePalette.getByRole('button', { name: letter, exact: true }).click();
+  }
+  await page.waitForFunction(() => document.querySelectorAll('.staff-card svg > .vf-stavenote').length === 8);
+  const fit = await page.$eval('.staff-card', (card) => {
+    const style = getComputedStyle(card);
+    const inner = card.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+    const clef = card.querySelector('svg .vf-clef').getBoundingClientRect();
+    const panel = card.querySelector('.staff-panel').getBoundingClientRect();
+    return { inner, panel: panel.width, clefInside: clef.left >= panel.left && clef.right <= panel.right };
+  });
+  assert.ok(fit.panel <= fit.inner + 0.5, `staff ${fit.panel} px in a card of ${fit.inner} px`);
+  assert.ok(fit.clefInside, 'the clef is drawn whole');
+  await screenshot(page, 'tools-write-smallest.png');
+  assert.deepEqual(problems, noProblems);
+  await page.close();
+});
+
 test('writing D major without sharps stores 75, and the right scale stores 100', async () => {
   const { page, problems } = await openShell();
   await openExercise(page, 'u0-e4-write-re-major');
