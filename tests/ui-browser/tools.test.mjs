@@ -272,6 +272,26 @@ test('a fingerboard-quiz round on the oud stores its attempt and review records'
   await page.close();
 });
 
+test('free play keeps its practice time when the page goes away while listening', async () => {
+  const { page, problems } = await openShell();
+  await nav(page, 'freeplay').click();
+  await page.getByRole('button', { name: '🎙 ابدأ' }).click();
+  const storedSeconds = () => page.evaluate(() =>
+    (JSON.parse(localStorage.getItem('ludara/v1')).sessions ?? []).reduce((sum, s) => sum + s.seconds, 0));
+  const started = Date.now();
+  await page.waitForFunction(() => (JSON.parse(localStorage.getItem('ludara/v1')).sessions ?? []).length > 0, null, { timeout: 10_000 });
+  assert.equal(await storedSeconds(), 5, 'written down while listening');
+  await page.waitForTimeout(1_600);
+  // A reload leaves as closing the window does: listening is never stopped.
+  await page.reload();
+  const listened = (Date.now() - started) / 1000;
+  await page.waitForSelector('.sidebar');
+  const kept = await storedSeconds();
+  assert.ok(kept >= 6 && kept <= listened, `${kept} s kept of about ${listened} s`);
+  assert.deepEqual(problems, noProblems);
+  await page.close();
+});
+
 test('the writing staff fits its card at the window\'s smallest size', async () => {
   const { page, problems } = await openShell();
   await page.setViewportSize({ width: 900, height: 640 });
