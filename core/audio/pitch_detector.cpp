@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "core/audio/small_median.h"
 
@@ -139,6 +140,51 @@ std::size_t toLag(float value) {
   return static_cast<std::size_t>(value);
 }
 
+// The octave check. On plucked timbres whose odd partials are weak (FluidR3's shamisen from G4
+// to B4: the fundamental holds 0.4 % of the energy, all odd partials about 5 %), c dips under the
+// threshold at half the period and plain YIN reports the octave above. The check asks three
+// things of the signal before it reports the longer period 2τ:
+// - the odd partials of 2τ are no accident of noise: c[τ] ≥ kOddFloor (c[τ] is about twice
+//   their share of the energy, so they hold at least 1 %);
+// - the signal repeats after 2τ far better than after τ: d[2τ] ≤ kRepeatRatio × d[τ];
+// - those odd partials are not just one partial at f/2: its mean square is at most
+//   kSubShare × theirs. A lone partial an octave down is the ringing of the previous note
+//   under an octave leap (or a hum), which a tone at f with an extra sine explains as well; only
+//   partials between the harmonics of f (3f/2, 5f/2, …) prove the longer period.
+// Measured on every voiced frame of the corpus in bench/corpus (11 General MIDI timbres, 16 300
+// frames in the middle of notes) with c[τ] ≥ 0.02 and d[2τ] ≤ 0.05 d[τ]: the 308 frames a
+// semitone-true shamisen reports an octave high have d[2τ]/d[τ] ≤ 0.013 and a sub-partial
+// share of 0.06–0.07 of the odd energy; right frames of octave leaps (steel guitar, banjo) have
+// 0.57 or more; so 0.4 sits between them. With kRepeatRatio 0.05 the check also corrects 26 viola
+// frames (F#3) and halves no right frame; at 0.03 it leaves the viola alone, at 0.1 banjo leap
+// frames would pass the first two tests and rely on the third alone.
+constexpr float kOddFloor = 0.02f;
+constexpr float kRepeatRatio = 0.05f;
+constexpr float kSubShare = 0.4f;
+
+// Mean square of the partial of x[0..w) at the given frequency (cycles per sample): a
+// Hann-windowed Goertzel filter, so that strong partials a few bins away leak almost nothing
+// into it. For a partial a·cos(…) the result is a²/2.
+float partialMeanSquare(const float* x, std::size_t w, double cyclesPerSample) {
+  const double omega = 2.0 * std::numbers::pi * cyclesPerSample;
+  const double coefficient = 2.0 * std::cos(omega);
+  const double hannStep = 2.0 * std::numbers::pi / static_cast<double>(w);
+  const double stepCos = std::cos(hannStep), stepSin = std::sin(hannStep);
+  double hannCos = 1.0, hannSin = 0.0;  // cos and sin of 2πj/w, turned one step per sample
+  double s1 = 0.0, s2 = 0.0;
+  for (std::size_t j = 0; j < w; ++j) {
+    const double s0 = (0.5 - 0.5 * hannCos) * x[j] + coefficient * s1 - s2;
+    s2 = s1;
+    s1 = s0;
+    const double nextCos = hannCos * stepCos - hannSin * stepSin;
+    hannSin = hannSin * stepCos + hannCos * stepSin;
+    hannCos = nextCos;
+  }
+  const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;  // |X(ω)|²
+  // The Hann window's weights sum to w/2, so the amplitude is 4|X|/w.
+  return static_cast<float>(8.0 * power / (static_cast<double>(w) * static_cast<double>(w)));
+}
+
 }  // namespace
 
 bool kernelRuns(DifferenceKernel kernel) {
@@ -186,6 +232,21 @@ float PitchDetector::smooth(float f) {
   return smallMedian(m_history, m_historyCount);
 }
 
+std::size_t PitchDetector::octaveCheck(std::size_t w, std::size_t tau, std::size_t tauMax) const {
+  const float* c = m_normalised.data();
+  const float* d = m_difference.data();
+  if (2 * tau + 2 >= tauMax || !(c[tau] >= kOddFloor)) return tau;
+  std::size_t longer = 2 * tau - 1;
+  for (std::size_t k = 2 * tau; k <= 2 * tau + 1; ++k) {
+    if (c[k] < c[longer]) longer = k;
+  }
+  if (!(d[longer] <= kRepeatRatio * d[tau])) return tau;
+  // d[τ] = 4·(terms)·(mean square of the odd partials of the longer period)
+  const float oddMeanSquare = d[tau] / (4.0f * static_cast<float>(w - tauMax));
+  const float sub = partialMeanSquare(m_padded.data(), w, 1.0 / static_cast<double>(longer));
+  return sub <= kSubShare * oddMeanSquare ? longer : tau;
+}
+
 PitchResult PitchDetector::detect(std::span<const float> window, float rms, float sampleRate) {
   if (rms < 0.004f) return unvoiced();
 
@@ -221,6 +282,8 @@ PitchResult PitchDetector::detect(std::span<const float> window, float rms, floa
       if (c[k] < c[tau]) tau = k;
     }
   }
+
+  tau = octaveCheck(w, tau, tauMax);
 
   float refined = static_cast<float>(tau);
   if (tau + 1 < tauMax) {

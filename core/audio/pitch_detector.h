@@ -32,7 +32,8 @@ bool kernelRuns(DifferenceKernel kernel);
 void differenceFunction(DifferenceKernel kernel, const float* x, std::size_t w, std::size_t tauMax, float* d);
 
 // A YIN-family detector: level gate, cumulative mean normalised difference with an absolute
-// threshold, parabolic refinement, range check and a median over the last five voiced frames.
+// threshold, an octave check (the longer period when the shorter one is only its even
+// partials), parabolic refinement, range check and a median over the last five voiced frames.
 // Scratch memory grows on the first frames and is then reused.
 class PitchDetector {
  public:
@@ -45,6 +46,7 @@ class PitchDetector {
  private:
   PitchResult unvoiced();
   float smooth(float f);
+  std::size_t octaveCheck(std::size_t w, std::size_t tau, std::size_t tauMax) const;
 
   static constexpr std::size_t kHistoryLimit = 5;
   PitchRange m_range;

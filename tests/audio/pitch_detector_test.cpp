@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <numbers>
 #include <random>
 
 #include "tests/audio/test_support.h"
@@ -119,6 +120,51 @@ TEST(PitchDetector, ResetEmptiesTheHistory) {
   detectSine(detector, 220, 0.5);
   detector.reset();
   EXPECT_NEAR(detectSine(detector, 440, 0.5).f0, 440.02, 0.01);
+}
+
+// Sum of harmonics of `hz`: amplitudes[k] for harmonic k + 1, then an optional extra sine.
+std::vector<float> partials(double hz, const std::vector<double>& amplitudes, double extraHz = 0,
+                            double extraAmplitude = 0, std::size_t w = 2048, double sr = 48000.0) {
+  std::vector<float> x(w);
+  for (std::size_t i = 0; i < w; ++i) {
+    const double t = static_cast<double>(i) / sr;
+    double s = extraAmplitude * std::sin(2 * std::numbers::pi * extraHz * t);
+    for (std::size_t k = 0; k < amplitudes.size(); ++k) {
+      s += amplitudes[k] * std::sin(2 * std::numbers::pi * hz * static_cast<double>(k + 1) * t + 0.3 * k);
+    }
+    x[i] = static_cast<float>(s);
+  }
+  return x;
+}
+
+TEST(PitchDetector, OctaveCheck) {
+  struct Case {
+    const char* name;
+    std::vector<float> x;
+    float f0;
+  };
+  const Case cases[] = {
+      // Plain YIN dips under the threshold at half the period and reports 392 Hz.
+      {"G3 whose odd partials are weak (2 % of the energy, 3f and 5f above f)",
+       partials(196, {0.03, 1, 0.12, 0.5, 0.08, 0.3, 0.05, 0.2}), 196},
+      {"G3 whose odd partials are weak, at W 4096",
+       partials(196, {0.03, 1, 0.12, 0.5, 0.08, 0.3, 0.05, 0.2}, 0, 0, 4096), 196},
+      {"G4 with a real fundamental", partials(392, {0.5, 0.25, 0.17, 0.12, 0.1, 0.08}), 392},
+      {"G3 with a real fundamental", partials(196, {0.5, 0.25, 0.17, 0.12, 0.1, 0.08}), 196},
+      // The G3 below holds 6 % of the energy and repeats only after two G4 periods, but it is one
+      // partial: the leap to G4 is followed.
+      {"octave leap: G4 over the ringing G3 before it",
+       partials(392, {0.5, 0.25, 0.17, 0.12, 0.1, 0.08}, 196, 0.15), 392},
+      {"a fifth leap: D4 over the ringing G3 before it",
+       partials(293.66, {0.5, 0.25, 0.17, 0.12, 0.1, 0.08}, 196, 0.15), 293.66f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PitchDetector detector(clampPitchRange(55, 1200));
+    const PitchResult r = detector.detect(c.x, rmsOf(c.x), 48000);
+    ASSERT_TRUE(r.voiced);
+    EXPECT_NEAR(r.f0, c.f0, c.f0 * 0.003f);
+  }
 }
 
 // The plain definition, one lag at a time.
