@@ -21,7 +21,11 @@ void registerAudioCommands(Dispatcher& d, EngineHandle& handle, std::shared_ptr<
     });
   };
 
-  d.add("list_input_devices", [host](const Args&) -> Json { return inputDeviceNames(*host); });
+  // The scan waits on the sound server, and on the audio thread while it opens a stream through
+  // the same host: it runs on the worker pool, so the main thread never waits for it.
+  d.addAsync("list_input_devices", [host](const Args&) {
+    return Dispatcher::Task([host] { return Json(inputDeviceNames(*host)); });
+  });
   posting("start_listening", [](const Args& a) { return StartListening{a.optionalText("device")}; });
   posting("stop_listening", [](const Args&) { return StopListening{}; });
   posting("start_metronome", [](const Args& a) {

@@ -9,6 +9,13 @@
 namespace ludara::audio {
 namespace {
 
+constexpr std::string_view kStreamLost = "انقطع الاتصال بجهاز الصوت — تحقّق من إعدادات الصوت";
+
+// A sound server that goes away fails the microphone and the output within moments of each
+// other, on their own threads: a loss waits this long for the other stream, so that the page
+// hears of it once.
+constexpr double kLossGrace = 0.1;
+
 // floor of a non-negative double held to the unsigned 64-bit range.
 std::uint64_t toFrames(double value) {
   if (!(value > 0.0)) return 0;
@@ -43,13 +50,36 @@ void AudioEngine::run(CommandQueue& queue) {
 }
 
 void AudioEngine::handle(const AudioCommand& command) {
+  // A command acts on the streams as they are, and its own status follows the loss's.
+  closeFailedStreams();
+  if (m_lossSince) reportLoss();
   std::visit([this](const auto& m) { on(m); }, command);
 }
 
 void AudioEngine::work() {
+  closeFailedStreams();
   if (m_capture) m_capture->analyse(m_latency, *this);
   forwardTicks();
   checkLatencyDeadline();
+  if (m_lossSince && ((!m_capture && !m_output) || now() - *m_lossSince >= kLossGrace)) reportLoss();
+}
+
+void AudioEngine::closeFailedStreams() {
+  closeIfFailed(m_capture, true);
+  closeIfFailed(m_output, false);
+}
+
+template <typename State>
+void AudioEngine::closeIfFailed(std::unique_ptr<State>& state, bool input) {
+  if (!state || !state->fault().raised()) return;
+  reportStreamError(input, state->fault().text());
+  state.reset();
+  if (!m_lossSince) m_lossSince = now();
+}
+
+void AudioEngine::reportLoss() {
+  m_lossSince.reset();
+  sendStatus(listening(), outputOpen(), 0.0f, std::nullopt, std::string(kStreamLost));
 }
 
 void AudioEngine::on(const StartListening& m) {

@@ -54,6 +54,11 @@ class AudioEngine : private AnalysisSink {
 
   // Opens the output stream if it is not open; the failure message otherwise.
   std::optional<std::string> ensureOutput();
+  // Closes each stream whose device layer has given it up and prints its error once.
+  void closeFailedStreams();
+  template <typename State>
+  void closeIfFailed(std::unique_ptr<State>& state, bool input);
+  void reportLoss();
   float toneFrequency(std::int32_t qIndex) const;
   void forwardTicks();
   void checkLatencyDeadline();
@@ -74,6 +79,8 @@ class AudioEngine : private AnalysisSink {
   InstrumentSettings m_instrument;
   double m_latency = 0;
   std::optional<LatencyProbe> m_probe;
+  // Engine time at which a failed stream was closed and the loss not yet reported.
+  std::optional<double> m_lossSince;
   std::unique_ptr<OutputState> m_output;
   std::unique_ptr<CaptureState> m_capture;
 };

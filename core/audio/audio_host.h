@@ -1,4 +1,6 @@
 #pragma once
+#include <array>
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -46,11 +48,37 @@ class OutputHandler {
   virtual void onOutput(void* interleaved, std::size_t frames) = 0;
 };
 
-// A built stream. Destroying it stops the callbacks before it returns.
+// How a running stream tells the thread that owns it that it has failed for good (its device or
+// its sound server went away). The device layer raises it on the stream's own thread, which may
+// neither lock nor allocate: the first error's text is copied into a fixed buffer and published
+// with one atomic store, and later errors add nothing.
+class StreamFault {
+ public:
+  void raise(std::string_view text) noexcept;
+  bool raised() const noexcept { return m_state.load(std::memory_order_acquire) == kRaised; }
+  // The first error's text (cut to the buffer); empty until raised.
+  std::string text() const;
+
+ private:
+  static constexpr int kClear = 0;
+  static constexpr int kWriting = 1;
+  static constexpr int kRaised = 2;
+  std::atomic<int> m_state{kClear};
+  std::array<char, 256> m_text{};
+  std::size_t m_length = 0;
+};
+
+// A built stream. Destroying it stops the callbacks before it returns. A stream whose fault is
+// raised delivers nothing more; only a new stream can take its place.
 class Stream {
  public:
   virtual ~Stream() = default;
   virtual void start() = 0;  // throws HostError
+  StreamFault& fault() { return m_fault; }
+  const StreamFault& fault() const { return m_fault; }
+
+ private:
+  StreamFault m_fault;
 };
 
 // The device layer the engine needs. Every call may throw HostError; the handler given to a
@@ -69,7 +97,7 @@ class AudioHost {
                                                     OutputHandler& handler) = 0;
 };
 
-// One line on standard error for an error reported by a running stream; changes no state.
+// One line on standard error for an error reported by a running stream.
 void reportStreamError(bool input, std::string_view text);
 
 // The names of the devices that offer audio input, in the host's order; empty when the list

@@ -70,6 +70,7 @@ class CaptureState {
 
   const std::string& deviceName() const { return m_deviceName; }
   float sampleRate() const { return m_sampleRate; }
+  const StreamFault& fault() const { return m_stream->fault(); }
 
  private:
   std::size_t chooseWindow() const;

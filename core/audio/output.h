@@ -22,6 +22,7 @@ class OutputState {
   Renderer& renderer() { return m_renderer; }
   // Seconds from the engine clock's origin to the stream's start, at least 0.
   double offset() const { return m_offset; }
+  const StreamFault& fault() const { return m_stream->fault(); }
 
   void attach(std::unique_ptr<Stream> stream, SteadyTime outputStart, SteadyTime engineOrigin);
 

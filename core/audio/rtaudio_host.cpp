@@ -2,16 +2,22 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
 
 #include "core/audio/engine.h"
 
 namespace ludara::audio {
 namespace {
 
-// RtAudio's error callback carries no user data, hence one function per direction.
-void inputError(RtAudioError::Type, const std::string& text) { reportStreamError(true, text); }
-void outputError(RtAudioError::Type, const std::string& text) { reportStreamError(false, text); }
+// RtAudio keeps its PulseAudio device scan in process-wide state: two threads scanning at once
+// can each wait for ever on the other's main loop. Every call into RtAudio holds this lock, but
+// a stream's callbacks on the stream's own thread. Recursive, because a stream that fails to open
+// is closed while its host still holds the lock.
+using HostLock = std::shared_ptr<std::recursive_mutex>;
 
 // Small buffers: with the defaults the PulseAudio round trip measured ~128 ms, with two
 // 256-frame buffers ~8-13 ms, which is what latency calibration and live feedback need.
@@ -56,43 +62,129 @@ RtAudioFormat toRtFormat(SampleFormat format) {
   return format == SampleFormat::I16 ? RTAUDIO_SINT16 : RTAUDIO_FLOAT32;
 }
 
+// A dropout the stream recovers from (ALSA's underrun or overrun), unlike a device that is gone.
+bool isDropout(RtAudioError::Type type, const std::string& text) {
+  return type == RtAudioError::WARNING &&
+         (text.find("underrun") != std::string::npos || text.find("overrun") != std::string::npos);
+}
+
+class RtStream;
+
+// The stream whose callback, or whose call into RtAudio, this thread is in: RtAudio's error
+// callback carries no user data.
+thread_local RtStream* t_stream = nullptr;
+
+void streamError(bool input, RtAudioError::Type type, const std::string& text);
+void inputError(RtAudioError::Type type, const std::string& text) { streamError(true, type, text); }
+void outputError(RtAudioError::Type type, const std::string& text) { streamError(false, type, text); }
+
+int streamCallback(void* output, void* input, unsigned frames, double, RtAudioStreamStatus, void* user);
+
 class RtStream : public Stream {
  public:
-  explicit RtStream(std::unique_ptr<RtAudio> audio, bool input) : m_audio(std::move(audio)), m_input(input) {}
+  RtStream(HostLock lock, std::unique_ptr<RtAudio> audio, InputHandler* in, OutputHandler* out)
+      : m_lock(std::move(lock)), m_audio(std::move(audio)), m_in(in), m_out(out) {}
+
   ~RtStream() override {
+    const std::lock_guard guard(*m_lock);
+    const Current current(this);
+    m_closing = true;
     try {
       if (m_audio->isStreamRunning()) m_audio->stopStream();
       if (m_audio->isStreamOpen()) m_audio->closeStream();
     } catch (const RtAudioError& e) {
-      reportStreamError(m_input, e.getMessage());
+      reportStreamError(input(), e.getMessage());
     }
   }
-  void start() override {
+
+  // Called with the host's lock held.
+  void openStream(unsigned deviceId, const StreamConfig& config) {
+    RtAudio::StreamParameters params{deviceId, config.channels, 0};
+    RtAudio::StreamOptions options;
+    options.flags = RTAUDIO_MINIMIZE_LATENCY;
+    options.numberOfBuffers = kNumberOfBuffers;
+    options.streamName = "Ludara";
+    unsigned frames = kBufferFrames;
     try {
-      m_audio->startStream();
+      m_audio->openStream(m_out ? &params : nullptr, m_in ? &params : nullptr, toRtFormat(config.format),
+                          config.sampleRate, &frames, &streamCallback, this, &options,
+                          input() ? &inputError : &outputError);
     } catch (const RtAudioError& e) {
       throw HostError(e.getMessage());
     }
   }
 
+  void start() override {
+    const std::lock_guard guard(*m_lock);
+    const Current current(this);
+    try {
+      m_audio->startStream();
+    } catch (const RtAudioError& e) {
+      throw HostError(e.getMessage());
+    }
+    // Once a stream has its error callback, RtAudio reports a failed start there instead of throwing.
+    if (fault().raised()) throw HostError(fault().text());
+  }
+
+  // The stream's real-time thread.
+  int onData(void* output, const void* input, unsigned frames) {
+    t_stream = this;
+    // A lost stream aborts itself: RtAudio would otherwise call again at once, for ever, with the
+    // buffer of the last read that worked.
+    if (fault().raised()) return 2;
+    if (m_in && input) m_in->onInput(input, frames);
+    if (m_out && output) m_out->onOutput(output, frames);
+    return 0;
+  }
+
+  // The stream's thread, or the owner's inside a call into RtAudio.
+  void onError(RtAudioError::Type type, const std::string& text) {
+    if (fault().raised()) return;  // lost already: the first error is the one reported
+    if (m_closing || isDropout(type, text)) {
+      reportStreamError(input(), text);
+      return;
+    }
+    fault().raise(text);
+  }
+
+  bool input() const { return m_in != nullptr; }
+
  private:
+  // Marks this thread as inside a call into RtAudio for one stream.
+  class Current {
+   public:
+    explicit Current(RtStream* stream) : m_previous(std::exchange(t_stream, stream)) {}
+    ~Current() { t_stream = m_previous; }
+    Current(const Current&) = delete;
+    Current& operator=(const Current&) = delete;
+
+   private:
+    RtStream* m_previous;
+  };
+
+  HostLock m_lock;
   std::unique_ptr<RtAudio> m_audio;
-  bool m_input;
+  InputHandler* m_in;
+  OutputHandler* m_out;
+  std::atomic<bool> m_closing{false};
 };
 
-int inputCallback(void*, void* input, unsigned frames, double, RtAudioStreamStatus, void* user) {
-  if (input) static_cast<InputHandler*>(user)->onInput(input, frames);
-  return 0;
+void streamError(bool input, RtAudioError::Type type, const std::string& text) {
+  if (t_stream) {
+    t_stream->onError(type, text);
+  } else {
+    reportStreamError(input, text);
+  }
 }
 
-int outputCallback(void* output, void*, unsigned frames, double, RtAudioStreamStatus, void* user) {
-  if (output) static_cast<OutputHandler*>(user)->onOutput(output, frames);
-  return 0;
+int streamCallback(void* output, void* input, unsigned frames, double, RtAudioStreamStatus, void* user) {
+  return static_cast<RtStream*>(user)->onData(output, input, frames);
 }
 
 class RtAudioHost : public AudioHost {
  public:
   std::vector<HostDevice> devices() override {
+    const std::lock_guard guard(*m_lock);
     try {
       auto audio = open();
       std::vector<HostDevice> all;
@@ -112,11 +204,13 @@ class RtAudioHost : public AudioHost {
   }
 
   StreamConfig defaultInputConfig(const HostDevice& device) override {
+    const std::lock_guard guard(*m_lock);
     const RtAudio::DeviceInfo info = probe(device.id);
     if (info.inputChannels == 0) throw HostError("the device has no input channel");
     return describeConfig(info, info.inputChannels);
   }
   StreamConfig defaultOutputConfig(const HostDevice& device) override {
+    const std::lock_guard guard(*m_lock);
     const RtAudio::DeviceInfo info = probe(device.id);
     if (info.outputChannels == 0) throw HostError("the device has no output channel");
     return describeConfig(info, info.outputChannels);
@@ -124,17 +218,11 @@ class RtAudioHost : public AudioHost {
 
   std::unique_ptr<Stream> buildInputStream(const HostDevice& device, const StreamConfig& config,
                                            InputHandler& handler) override {
-    auto audio = open();
-    RtAudio::StreamParameters params{device.id, config.channels, 0};
-    openStream(*audio, nullptr, &params, config, &inputCallback, &handler, &inputError);
-    return std::make_unique<RtStream>(std::move(audio), true);
+    return build(device, config, &handler, nullptr);
   }
   std::unique_ptr<Stream> buildOutputStream(const HostDevice& device, const StreamConfig& config,
                                             OutputHandler& handler) override {
-    auto audio = open();
-    RtAudio::StreamParameters params{device.id, config.channels, 0};
-    openStream(*audio, &params, nullptr, config, &outputCallback, &handler, &outputError);
-    return std::make_unique<RtStream>(std::move(audio), false);
+    return build(device, config, nullptr, &handler);
   }
 
  private:
@@ -169,8 +257,17 @@ class RtAudioHost : public AudioHost {
     return device;
   }
 
+  std::unique_ptr<Stream> build(const HostDevice& device, const StreamConfig& config, InputHandler* in,
+                                OutputHandler* out) {
+    const std::lock_guard guard(*m_lock);
+    auto stream = std::make_unique<RtStream>(m_lock, open(), in, out);
+    stream->openStream(device.id, config);
+    return stream;
+  }
+
   template <typename Pick>
   std::optional<HostDevice> defaultDevice(Pick pick, bool HostDevice::*able) {
+    const std::lock_guard guard(*m_lock);
     try {
       auto audio = open();
       if (audio->getDeviceCount() == 0) return std::nullopt;
@@ -195,21 +292,7 @@ class RtAudioHost : public AudioHost {
     }
   }
 
-  static void openStream(RtAudio& audio, RtAudio::StreamParameters* out, RtAudio::StreamParameters* in,
-                         const StreamConfig& config, RtAudioCallback callback, void* user,
-                         RtAudioErrorCallback onError) {
-    RtAudio::StreamOptions options;
-    options.flags = RTAUDIO_MINIMIZE_LATENCY;
-    options.numberOfBuffers = kNumberOfBuffers;
-    options.streamName = "Ludara";
-    unsigned frames = kBufferFrames;
-    try {
-      audio.openStream(out, in, toRtFormat(config.format), config.sampleRate, &frames, callback, user, &options,
-                       onError);
-    } catch (const RtAudioError& e) {
-      throw HostError(e.getMessage());
-    }
-  }
+  HostLock m_lock = std::make_shared<std::recursive_mutex>();
 };
 
 }  // namespace

@@ -107,6 +107,10 @@ std::unique_ptr<Stream> VirtualHost::buildOutputStream(const HostDevice& device,
   return std::make_unique<VirtualStream>(*this, false, device.id, config, nullptr, &handler);
 }
 
+void VirtualHost::failStream(bool input, std::string_view text) {
+  if (VirtualStream* stream = input ? m_input : m_output) stream->fault().raise(text);
+}
+
 std::optional<unsigned> VirtualHost::inputDevice() const {
   if (!m_input) return std::nullopt;
   return m_input->device();
@@ -115,12 +119,14 @@ std::optional<unsigned> VirtualHost::inputDevice() const {
 InputHandler* VirtualHost::inputHandler() const { return m_input ? m_input->in() : nullptr; }
 OutputHandler* VirtualHost::outputHandler() const { return m_output ? m_output->out() : nullptr; }
 
+bool VirtualHost::delivering(const VirtualStream* stream) { return stream && !stream->fault().raised(); }
+
 void VirtualHost::deliverRaw(const void* interleaved, std::size_t frames) {
-  if (m_input) m_input->in()->onInput(interleaved, frames);
+  if (delivering(m_input)) m_input->in()->onInput(interleaved, frames);
 }
 
 void VirtualHost::deliver(std::span<const float> samples) {
-  if (!m_input) return;
+  if (!delivering(m_input)) return;
   const StreamConfig& config = m_input->config();
   const std::size_t width = bytesPerSample(config.format);
   const std::size_t frameBytes = width * config.channels;
@@ -152,7 +158,7 @@ void VirtualHost::deliver(std::span<const float> samples) {
 
 std::vector<float> VirtualHost::renderOutput(std::size_t frames) {
   std::vector<float> first;
-  if (!m_output) return first;
+  if (!delivering(m_output)) return first;
   const StreamConfig& config = m_output->config();
   const std::size_t width = bytesPerSample(config.format);
   const std::size_t frameBytes = width * config.channels;

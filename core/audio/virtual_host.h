@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/audio/audio_host.h"
@@ -29,6 +30,11 @@ class VirtualHost : public AudioHost {
   void failAt(Step step, std::string text) { m_failures[step] = std::move(text); }
   void clearFailures() { m_failures.clear(); }
 
+  // Gives up the running input (output) stream the way the device layer does when its device or
+  // sound server goes away: its fault is raised with `text` and its callback is not called again.
+  // Ignored when no such stream is running.
+  void failStream(bool input, std::string_view text);
+
   // The device of the running input stream, if any.
   std::optional<unsigned> inputDevice() const;
   bool outputOpen() const { return m_output != nullptr; }
@@ -39,12 +45,13 @@ class VirtualHost : public AudioHost {
   OutputHandler* outputHandler() const;
 
   // Hands interleaved frames in the input stream's own format to its callback. Ignored when no
-  // input stream is running.
+  // input stream is running or it has failed.
   void deliverRaw(const void* interleaved, std::size_t frames);
   // Encodes mono samples into the input stream's format, first channel only (others silent).
   void deliver(std::span<const float> samples);
   // Runs the output callback for `frames` frames and returns the first channel as floats
-  // (empty when no output stream is running). rawOutput() keeps the last buffer as written.
+  // (empty when no output stream is running or it has failed). rawOutput() keeps the last buffer
+  // as written.
   std::vector<float> renderOutput(std::size_t frames);
   const std::vector<unsigned char>& rawOutput() const { return m_rawOutput; }
 
@@ -63,6 +70,8 @@ class VirtualHost : public AudioHost {
   friend class VirtualStream;
 
   void failIfArmed(Step step) const;
+  // A running stream whose callback would still be called.
+  static bool delivering(const VirtualStream* stream);
   HostDevice describe(unsigned id) const;
 
   std::vector<Device> m_devices;
