@@ -46,26 +46,47 @@ void BM_PitchDetector(benchmark::State& state) {
 }
 BENCHMARK(BM_PitchDetector)->Arg(2048)->Arg(4096)->Unit(benchmark::kMicrosecond);
 
-// Each instruction-set variant of the difference function alone (W 2048, default range).
+// Each instruction-set variant of the difference function alone: kernel, W, τmax (873 is the
+// default range at 48 kHz; the shorter searches find where the FFT evaluation starts to win).
 void BM_DifferenceKernel(benchmark::State& state) {
   const auto kernel = static_cast<DifferenceKernel>(state.range(0));
+  const auto w = static_cast<std::size_t>(state.range(1));
+  const auto tauMax = static_cast<std::size_t>(state.range(2));
   if (!kernelRuns(kernel)) {
     state.SkipWithError("not on this processor");
     return;
   }
-  std::vector<float> x = testSignal(2048);
-  x.resize(2048 + kDifferencePadding, 0.0f);
-  std::vector<float> d(873);
+  std::vector<float> x = testSignal(w);
+  x.resize(w + kDifferencePadding, 0.0f);
+  std::vector<float> d(tauMax);
   for (auto _ : state) {
-    differenceFunction(kernel, x.data(), 2048, 873, d.data());
+    differenceFunction(kernel, x.data(), w, tauMax, d.data());
     benchmark::DoNotOptimize(d.data());
   }
 }
 BENCHMARK(BM_DifferenceKernel)
-    ->Arg(static_cast<int>(DifferenceKernel::Portable))
-    ->Arg(static_cast<int>(DifferenceKernel::Avx2))
-    ->Arg(static_cast<int>(DifferenceKernel::Avx512))
+    ->ArgsProduct({{static_cast<int>(DifferenceKernel::Portable), static_cast<int>(DifferenceKernel::Avx2),
+                    static_cast<int>(DifferenceKernel::Avx512)},
+                   {2048},
+                   {873}})
+    ->ArgsProduct({{static_cast<int>(DifferenceKernel::Avx2), static_cast<int>(DifferenceKernel::Avx512)},
+                   {2048, 4096},
+                   {40, 80, 160, 873}})
     ->Unit(benchmark::kMicrosecond);
+
+// The FFT evaluation of the same difference function: W, τmax.
+void BM_DifferenceByFft(benchmark::State& state) {
+  const auto w = static_cast<std::size_t>(state.range(0));
+  const auto tauMax = static_cast<std::size_t>(state.range(1));
+  const std::vector<float> x = testSignal(w);
+  std::vector<float> d(tauMax);
+  Autocorrelation correlation;
+  for (auto _ : state) {
+    differenceByFft(correlation, x.data(), w, tauMax, d.data());
+    benchmark::DoNotOptimize(d.data());
+  }
+}
+BENCHMARK(BM_DifferenceByFft)->ArgsProduct({{2048, 4096}, {40, 873, 1600}})->Unit(benchmark::kMicrosecond);
 
 // The plain one-lag-at-a-time difference function, for comparison with the detector above.
 void BM_DifferencePlainLoop(benchmark::State& state) {

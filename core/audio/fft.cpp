@@ -1,6 +1,11 @@
 #include "core/audio/fft.h"
 
+#include <fftw3.h>
+
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <mutex>
 #include <numbers>
 #include <utility>
 
@@ -65,6 +70,80 @@ void Fft::transform(float* re, float* im) const {
     twRe += half;
     twIm += half;
   }
+}
+
+namespace {
+
+// FFTW's planner (making and destroying plans) may run on one thread at a time.
+std::mutex& plannerMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+}  // namespace
+
+// FFTW_ESTIMATE: the plan depends on the size alone, so every run gives the same rounding
+// (FFTW_MEASURE may pick another algorithm from one run to the next).
+struct Autocorrelation::Plans {
+  explicit Plans(std::size_t n)
+      : size(n),
+        real(fftwf_alloc_real(n)),
+        spectrum(fftwf_alloc_complex(n / 2 + 1)),
+        lagged(fftwf_alloc_complex(n / 2 + 1)) {
+    const std::lock_guard lock(plannerMutex());
+    forward = fftwf_plan_dft_r2c_1d(static_cast<int>(n), real, spectrum, FFTW_ESTIMATE);
+    inverse = fftwf_plan_dft_c2r_1d(static_cast<int>(n), spectrum, real, FFTW_ESTIMATE);
+  }
+  ~Plans() {
+    const std::lock_guard lock(plannerMutex());
+    fftwf_destroy_plan(forward);
+    fftwf_destroy_plan(inverse);
+    fftwf_free(real);
+    fftwf_free(spectrum);
+    fftwf_free(lagged);
+  }
+  Plans(const Plans&) = delete;
+  Plans& operator=(const Plans&) = delete;
+
+  std::size_t size;
+  float* real;
+  fftwf_complex* spectrum;
+  fftwf_complex* lagged;
+  fftwf_plan forward = nullptr;
+  fftwf_plan inverse = nullptr;
+};
+
+Autocorrelation::Autocorrelation() = default;
+Autocorrelation::~Autocorrelation() = default;
+Autocorrelation::Autocorrelation(Autocorrelation&&) noexcept = default;
+Autocorrelation& Autocorrelation::operator=(Autocorrelation&&) noexcept = default;
+
+Autocorrelation::Plans& Autocorrelation::plansFor(std::size_t size) {
+  for (const auto& plans : m_plans) {
+    if (plans->size == size) return *plans;
+  }
+  return *m_plans.emplace_back(std::make_unique<Plans>(size));
+}
+
+void Autocorrelation::compute(const float* x, std::size_t w, std::size_t terms, std::size_t lags, float* r) {
+  const std::size_t n = std::bit_ceil(w);
+  const std::size_t bins = n / 2 + 1;
+  Plans& p = plansFor(n);
+  // Padding to n ≥ terms + lags keeps the circular correlation from wrapping onto the lags.
+  std::copy(x, x + w, p.real);
+  std::fill(p.real + w, p.real + n, 0.0f);
+  fftwf_execute_dft_r2c(p.forward, p.real, p.lagged);
+  std::fill(p.real + terms, p.real + w, 0.0f);
+  fftwf_execute_dft_r2c(p.forward, p.real, p.spectrum);
+  for (std::size_t k = 0; k < bins; ++k) {
+    const float aRe = p.spectrum[k][0], aIm = p.spectrum[k][1];
+    const float bRe = p.lagged[k][0], bIm = p.lagged[k][1];
+    p.spectrum[k][0] = aRe * bRe + aIm * bIm;
+    p.spectrum[k][1] = aRe * bIm - aIm * bRe;
+  }
+  fftwf_execute_dft_c2r(p.inverse, p.spectrum, p.real);
+  const float scale = 1.0f / static_cast<float>(n);
+  for (std::size_t tau = 0; tau < lags; ++tau) r[tau] = p.real[tau] * scale;
 }
 
 }  // namespace ludara::audio

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace ludara::audio {
@@ -19,6 +20,27 @@ class Fft {
   // a table lookup gives exactly the value the product would.
   std::vector<float> m_twiddleRe;
   std::vector<float> m_twiddleIm;
+};
+
+// r[τ] = Σ_{j < terms} x[j]·x[j + τ] for τ = 0 … lags − 1, through real FFTs (FFTW) of the
+// window zero-padded to a power of two: conj(FFT(x[0..terms))) · FFT(x[0..w)), transformed back.
+// Needs terms + lags ≤ w. Plans and buffers are made for each new size (under a lock, since
+// FFTW's planner is not thread-safe) and kept, so a warm object allocates nothing.
+class Autocorrelation {
+ public:
+  Autocorrelation();
+  ~Autocorrelation();
+  Autocorrelation(const Autocorrelation&) = delete;
+  Autocorrelation& operator=(const Autocorrelation&) = delete;
+  Autocorrelation(Autocorrelation&&) noexcept;
+  Autocorrelation& operator=(Autocorrelation&&) noexcept;
+
+  void compute(const float* x, std::size_t w, std::size_t terms, std::size_t lags, float* r);
+
+ private:
+  struct Plans;
+  Plans& plansFor(std::size_t size);
+  std::vector<std::unique_ptr<Plans>> m_plans;  // one per transform size met so far
 };
 
 }  // namespace ludara::audio

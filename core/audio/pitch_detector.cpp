@@ -140,6 +140,13 @@ std::size_t toLag(float value) {
   return static_cast<std::size_t>(value);
 }
 
+// The FFT evaluation costs about the same whatever τmax is (9 µs at W 2048, 19 µs at 4096 with
+// FFTW on an AVX-512 machine, where the direct kernels take 23 and 72 µs for τmax 873); the
+// direct kernels cost (W − τmax)·τmax multiply-adds and win only on short searches (τmax 80:
+// 7 µs and 13 µs). They break even near τmax 100 at both sizes, that is near 100·W multiply-adds
+// (bench/audio: BM_DifferenceKernel, BM_DifferenceByFft).
+constexpr std::size_t kFftBreakEvenLags = 100;
+
 // The octave check. On plucked timbres whose odd partials are weak (FluidR3's shamisen from G4
 // to B4: the fundamental holds 0.4 % of the energy, all odd partials about 5 %), c dips under the
 // threshold at half the period and plain YIN reports the octave above. The check asks three
@@ -209,6 +216,21 @@ void differenceFunction(const float* x, std::size_t w, std::size_t tauMax, float
   kernel(x, w, tauMax, d);
 }
 
+void differenceByFft(Autocorrelation& correlation, const float* x, std::size_t w, std::size_t tauMax, float* d) {
+  const std::size_t terms = w - tauMax;
+  correlation.compute(x, w, terms, tauMax, d);
+  // The energies in double: each step adds one square and removes another, over up to 4096
+  // steps, and d is their small difference near a period.
+  double first = 0.0;
+  for (std::size_t j = 0; j < terms; ++j) first += static_cast<double>(x[j]) * x[j];
+  double lagged = first;
+  for (std::size_t tau = 0; tau < tauMax; ++tau) {
+    // Rounding may take a near-zero d below zero, which no sum of squares can be.
+    d[tau] = std::max(static_cast<float>(first + lagged - 2.0 * static_cast<double>(d[tau])), 0.0f);
+    lagged += static_cast<double>(x[tau + terms]) * x[tau + terms] - static_cast<double>(x[tau]) * x[tau];
+  }
+}
+
 PitchRange clampPitchRange(float minHz, float maxHz) {
   PitchRange range;
   range.minHz = std::min(std::max(minHz, 30.0f), 4000.0f);
@@ -232,6 +254,14 @@ float PitchDetector::smooth(float f) {
   return smallMedian(m_history, m_historyCount);
 }
 
+void PitchDetector::difference(std::size_t w, std::size_t tauMax) {
+  if ((w - tauMax) * tauMax >= kFftBreakEvenLags * w) {
+    differenceByFft(m_correlation, m_padded.data(), w, tauMax, m_difference.data());
+  } else {
+    differenceFunction(m_padded.data(), w, tauMax, m_difference.data());
+  }
+}
+
 std::size_t PitchDetector::octaveCheck(std::size_t w, std::size_t tau, std::size_t tauMax) const {
   const float* c = m_normalised.data();
   const float* d = m_difference.data();
@@ -248,7 +278,7 @@ std::size_t PitchDetector::octaveCheck(std::size_t w, std::size_t tau, std::size
 }
 
 PitchResult PitchDetector::detect(std::span<const float> window, float rms, float sampleRate) {
-  if (rms < 0.004f) return unvoiced();
+  if (!std::isfinite(rms) || rms < 0.004f) return unvoiced();  // overflowing samples give no level
 
   const std::size_t w = window.size();
   const std::size_t tauMax = std::min(toLag(std::ceil(sampleRate / m_range.minHz)), w / 2);
@@ -259,7 +289,7 @@ PitchResult PitchDetector::detect(std::span<const float> window, float rms, floa
   std::copy(window.begin(), window.end(), m_padded.begin());
   std::fill(m_padded.begin() + static_cast<std::ptrdiff_t>(w), m_padded.end(), 0.0f);
   m_difference.resize(tauMax);
-  differenceFunction(m_padded.data(), w, tauMax, m_difference.data());
+  difference(w, tauMax);
   m_difference[0] = 0.0f;
 
   m_normalised.resize(tauMax);

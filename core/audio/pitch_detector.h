@@ -4,6 +4,8 @@
 #include <span>
 #include <vector>
 
+#include "core/audio/fft.h"
+
 namespace ludara::audio {
 
 struct PitchRange {
@@ -31,6 +33,11 @@ enum class DifferenceKernel { Portable, Avx2, Avx512 };
 bool kernelRuns(DifferenceKernel kernel);
 void differenceFunction(DifferenceKernel kernel, const float* x, std::size_t w, std::size_t tauMax, float* d);
 
+// The same d through an FFT autocorrelation r: d[τ] = Σ x[j]² + Σ x[j + τ]² − 2·r[τ] over the
+// same terms. It matches the direct kernels within float rounding of the window's energy (not of
+// d itself) and costs about the same at every lag count, so it wins on long searches.
+void differenceByFft(Autocorrelation& correlation, const float* x, std::size_t w, std::size_t tauMax, float* d);
+
 // A YIN-family detector: level gate, cumulative mean normalised difference with an absolute
 // threshold, an octave check (the longer period when the shorter one is only its even
 // partials), parabolic refinement, range check and a median over the last five voiced frames.
@@ -46,6 +53,7 @@ class PitchDetector {
  private:
   PitchResult unvoiced();
   float smooth(float f);
+  void difference(std::size_t w, std::size_t tauMax);
   std::size_t octaveCheck(std::size_t w, std::size_t tau, std::size_t tauMax) const;
 
   static constexpr std::size_t kHistoryLimit = 5;
@@ -56,6 +64,7 @@ class PitchDetector {
   std::vector<float> m_padded;
   std::vector<float> m_difference;
   std::vector<float> m_normalised;
+  Autocorrelation m_correlation;
 };
 
 }  // namespace ludara::audio

@@ -211,6 +211,13 @@ TEST(PitchDetector, FastDifferenceMatchesThePlainLoop) {
       differenceFunction(kernel, x, w, tauMax, d);
     });
   }
+  {
+    SCOPED_TRACE("FFT");
+    Autocorrelation correlation;
+    expectPlainLoopResults([&correlation](const float* x, std::size_t w, std::size_t tauMax, float* d) {
+      differenceByFft(correlation, x, w, tauMax, d);
+    });
+  }
   SCOPED_TRACE("the detector's own choice");
   expectPlainLoopResults([](const float* x, std::size_t w, std::size_t tauMax, float* d) {
     differenceFunction(x, w, tauMax, d);
