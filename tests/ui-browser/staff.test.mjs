@@ -45,7 +45,7 @@ function overlayTexts(fixture) {
 test('loads without errors, outside requests or policy violations, with Bravura in place', async () => {
   assert.deepEqual(problems, { errors: [], consoleErrors: [], cspViolations: [], externalRequests: [] });
   assert.equal(await page.evaluate(() => document.fonts.check('30pt Bravura')), true);
-  assert.equal(await page.evaluate(() => document.fonts.check("16px 'Noto Naskh Arabic'", 'راست')), true);
+  assert.equal(await page.evaluate(() => document.fonts.check("16px 'Ludara Arabic'", 'راست')), true);
 });
 
 test('the rast staff carries jins brackets and Eastern names, moved below the brackets', async () => {

@@ -1,11 +1,13 @@
-// The web fonts bundled with the UI: the Arabic face (regular and bold), and the musical symbols
-// (accidentals written inside text, such as the half-flat) that no Arabic face carries. Import
-// this module once from the app entry so the faces are registered before any screen draws text.
-// Exports: arabicFontFamily.
+// The faces bundled with the UI: Arabic (regular and bold) and Latin, the musical symbols
+// (accidentals written inside text, such as the half-flat) and the few signs the texts use.
+// Import this module once from the app entry so the faces are registered before any screen
+// draws text.
+// Exports: fontStack, arabicFontFamily.
 
-import '@fontsource/noto-naskh-arabic/400.css';
-import '@fontsource/noto-naskh-arabic/700.css';
-import '@fontsource/noto-music/music-400.css';
+import './fonts/fonts.css';
+
+/** The one stack for all text: the Arabic face first, so spaces, digits and punctuation are its own. */
+export const fontStack = "'Ludara Arabic', 'Ludara Latin', 'Ludara Music', 'Ludara Signs', 'Ludara Symbols', sans-serif";
 
 /** CSS font-family for Arabic text drawn by the model's views (SVG overlays, drawings). */
-export const arabicFontFamily = "'Noto Naskh Arabic', 'Noto Music', serif";
+export const arabicFontFamily = fontStack;

@@ -56,7 +56,7 @@ describe('gradeTake', () => {
     expect(result.score).toBe(100);
     expect(result.headlineAr).toBe('أحسنت — اجتزت سلم دو بنتيجة ١٠٠٪');
     const clean = gradeTake(playedRun([[C4], [D4], [E4]]), cde, defaultGradingConfig, title, false);
-    expect(clean.headlineAr).toBe('ممتاز! سلم دو بلا خطأ واحد ✅');
+    expect(clean.headlineAr).toBe('ممتاز! سلم دو بلا خطأ واحد ✓');
   });
 
   it.each([

@@ -103,7 +103,7 @@ describe('PlayExercise', () => {
     render(<PlayExercise exercise={twoNotes} />);
     fireEvent.click(screen.getByText('جرّب بدون عود — عزف نظيف'));
     await wait(2000);
-    expect(screen.getByText('ممتاز! أربع نغمات بلا خطأ واحد ✅')).toBeTruthy();
+    expect(screen.getByText('ممتاز! أربع نغمات بلا خطأ واحد ✓')).toBeTruthy();
     expect(progressStore.attemptsFor('test-two').map((a) => a.score)).toEqual([100]);
   });
 

@@ -83,7 +83,7 @@ export function WriteExercise({ exercise }: { exercise: WriteRecord }) {
       {problems && problems.length === 0 && (
         <div className="notice success" data-result="perfect">
           <strong>{answer.nameAr}</strong>
-          <div>{`✅ ${translate('result.perfect', { title: answer.nameAr })}`}</div>
+          <div>{`✓ ${translate('result.perfect', { title: answer.nameAr })}`}</div>
         </div>
       )}
       {problems?.map((problem) => <div key={problem} className="notice warning problem">{problem}</div>)}
