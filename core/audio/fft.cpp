@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <numbers>
 #include <utility>
@@ -36,6 +37,49 @@ Fft::Fft(std::size_t n) : m_n(n) {
   }
 }
 
+namespace {
+
+// Four lanes: SSE2, which every x86-64 processor has.
+typedef float Lanes4 __attribute__((vector_size(16)));
+
+inline Lanes4 load4(const float* p) {
+  Lanes4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+inline void store4(float* p, Lanes4 v) { std::memcpy(p, &v, sizeof v); }
+
+void butterflies(float* aRe, float* aIm, float* bRe, float* bIm, const float* twRe, const float* twIm,
+                 std::size_t half) {
+  for (std::size_t k = 0; k < half; ++k) {
+    const float vRe = bRe[k] * twRe[k] - bIm[k] * twIm[k];
+    const float vIm = bRe[k] * twIm[k] + bIm[k] * twRe[k];
+    bRe[k] = aRe[k] - vRe;
+    bIm[k] = aIm[k] - vIm;
+    aRe[k] += vRe;
+    aIm[k] += vIm;
+  }
+}
+
+// The same butterflies four at a time: each lane does exactly the scalar operations, in the same
+// order and without fused multiply-adds, so the results are bit for bit those of butterflies().
+void butterflies4(float* aRe, float* aIm, float* bRe, float* bIm, const float* twRe, const float* twIm,
+                  std::size_t half) {
+  for (std::size_t k = 0; k < half; k += 4) {
+    const Lanes4 br = load4(bRe + k), bi = load4(bIm + k), tr = load4(twRe + k), ti = load4(twIm + k);
+    const Lanes4 ar = load4(aRe + k), ai = load4(aIm + k);
+    const Lanes4 vRe = br * tr - bi * ti;
+    const Lanes4 vIm = br * ti + bi * tr;
+    store4(bRe + k, ar - vRe);
+    store4(bIm + k, ai - vIm);
+    store4(aRe + k, ar + vRe);
+    store4(aIm + k, ai + vIm);
+  }
+}
+
+}  // namespace
+
 void Fft::transform(float* re, float* im) const {
   for (std::size_t s = 0; s < m_swaps.size(); s += 2) {
     std::swap(re[m_swaps[s]], re[m_swaps[s + 1]]);
@@ -58,13 +102,10 @@ void Fft::transform(float* re, float* im) const {
       float* aIm = im + start;
       float* bRe = aRe + half;
       float* bIm = aIm + half;
-      for (std::size_t k = 0; k < half; ++k) {
-        const float vRe = bRe[k] * twRe[k] - bIm[k] * twIm[k];
-        const float vIm = bRe[k] * twIm[k] + bIm[k] * twRe[k];
-        bRe[k] = aRe[k] - vRe;
-        bIm[k] = aIm[k] - vIm;
-        aRe[k] += vRe;
-        aIm[k] += vIm;
+      if (half % 4 == 0) {
+        butterflies4(aRe, aIm, bRe, bIm, twRe, twIm, half);
+      } else {
+        butterflies(aRe, aIm, bRe, bIm, twRe, twIm, half);
       }
     }
     twRe += half;

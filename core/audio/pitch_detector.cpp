@@ -192,6 +192,17 @@ float partialMeanSquare(const float* x, std::size_t w, double cyclesPerSample) {
   return static_cast<float>(8.0 * power / (static_cast<double>(w) * static_cast<double>(w)));
 }
 
+// Σ x[j]² in double, over eight independent sums so that the adds do not wait for each other.
+double sumOfSquares(const float* x, std::size_t n) {
+  double partial[8] = {};
+  std::size_t j = 0;
+  for (; j + 8 <= n; j += 8) {
+    for (std::size_t k = 0; k < 8; ++k) partial[k] += static_cast<double>(x[j + k]) * x[j + k];
+  }
+  for (; j < n; ++j) partial[0] += static_cast<double>(x[j]) * x[j];
+  return ((partial[0] + partial[1]) + (partial[2] + partial[3])) + ((partial[4] + partial[5]) + (partial[6] + partial[7]));
+}
+
 }  // namespace
 
 bool kernelRuns(DifferenceKernel kernel) {
@@ -221,8 +232,7 @@ void differenceByFft(Autocorrelation& correlation, const float* x, std::size_t w
   correlation.compute(x, w, terms, tauMax, d);
   // The energies in double: each step adds one square and removes another, over up to 4096
   // steps, and d is their small difference near a period.
-  double first = 0.0;
-  for (std::size_t j = 0; j < terms; ++j) first += static_cast<double>(x[j]) * x[j];
+  const double first = sumOfSquares(x, terms);
   double lagged = first;
   for (std::size_t tau = 0; tau < tauMax; ++tau) {
     // Rounding may take a near-zero d below zero, which no sum of squares can be.
