@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Builds the audio engine's threaded tests with ThreadSanitizer in a build folder of their own and
-# runs them: the engine thread, the device callbacks' threads and the rings between them.
-# Usage: tests/audio/run_tsan.sh [build-dir]   (default: build-tsan at the repository root)
+# Builds the audio engine's threaded tests with ThreadSanitizer and runs them: the engine thread,
+# the device callbacks' threads and the rings between them.
+# Usage: tests/audio/run_tsan.sh [build-dir]   (default: build at the repository root)
+# The sanitizer build lives in a folder of its own beside the given one (build-dir-tsan): the
+# given folder is never reconfigured, or the next build there would lose the application.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-build="${1:-$root/build-tsan}"
+build="${1:-$root/build}"
+build="${build%/}-tsan"
 
 cmake -S "$root" -B "$build" -G Ninja -DLUDARA_BUILD_APP=OFF -DLUDARA_BUILD_BENCH=OFF \
   -DLUDARA_SANITIZE=thread -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
