@@ -12,10 +12,13 @@ inline constexpr const char* kScheme = "ludara";
 inline constexpr const char* kOrigin = "ludara://app";
 inline constexpr const char* kDevPageAddress = "http://localhost:5183/";
 
+// connect-src names only the page's own origin: commands travel through the script message
+// handler, which needs no address, and a host such as ipc.localhost would open this machine's
+// local servers to the page.
 inline constexpr const char* kContentSecurityPolicy =
     "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; worker-src 'self' blob:; "
     "style-src 'self' 'unsafe-inline'; img-src 'self' asset: data: blob:; font-src 'self' data:; "
-    "media-src 'self' asset: blob:; connect-src 'self' ipc: http://ipc.localhost; "
+    "media-src 'self' asset: blob:; connect-src 'self'; "
     "object-src 'none'; base-uri 'self'";
 
 struct WindowSpec {

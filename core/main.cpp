@@ -27,7 +27,8 @@ int main(int argc, char** argv) {
   using namespace ludara;
   shell::ShellOptions options = readOptions(argc, argv);
   if (!gtk_init_check(&argc, &argv)) {
-    std::fputs("ludara: no display to open the window on (set DISPLAY, or start it from a desktop session)\n",
+    std::fputs("تعذّر تشغيل التطبيق: لا شاشة تُفتح عليها النافذة "
+               "(no display: set DISPLAY, or start it from a desktop session)\n",
                stderr);
     return 1;
   }

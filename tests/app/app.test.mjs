@@ -3,11 +3,10 @@ import { spawnSync } from 'node:child_process';
 import http from 'node:http';
 import { after, before, describe, test } from 'node:test';
 import {
-  appBinary, eventTexts, freshHome, invoke, openSession, recordEvents, startApp, visibleWindows, waitFor,
+  appBinary, eventTexts, freshHome, invoke, isMainWindow, openSession, recordEvents, startApp, visibleWindows, waitFor,
 } from './harness.mjs';
 
 const isSplash = (w) => w.width === 880 && w.height === 480;
-const isMain = (w) => w.width >= 1200 && w.height >= 840;
 
 test('the splash shows first and hands over to the main window when the page is ready', async () => {
   const started = Date.now();
@@ -16,11 +15,11 @@ test('the splash shows first and hands over to the main window when the page is 
     const splash = await waitFor(() => visibleWindows().find(isSplash), 8000, 100);
     assert.ok(splash, 'the splash window appears');
     const splashAt = Date.now() - started;
-    assert.ok(!visibleWindows().some(isMain), 'the main window stays hidden behind the splash');
+    assert.ok(!visibleWindows().some(isMainWindow), 'the main window stays hidden behind the splash');
 
     const main = await waitFor(() => {
       const shown = visibleWindows();
-      return shown.some(isMain) && !shown.some(isSplash);
+      return shown.some(isMainWindow) && !shown.some(isSplash);
     }, 15000, 100);
     const readyAt = Date.now() - started;
     assert.ok(main, 'the main window replaces the splash');
@@ -32,13 +31,13 @@ test('the splash shows first and hands over to the main window when the page is 
   }
 });
 
-test('without a display the application says so and exits', () => {
+test('without a display the application says so in Arabic and exits', () => {
   const env = { ...process.env };
   delete env.DISPLAY;
   delete env.WAYLAND_DISPLAY;
   const run = spawnSync(appBinary, [], { env, encoding: 'utf8', timeout: 20000 });
-  assert.notEqual(run.status, 0);
-  assert.match(run.stderr, /no display/);
+  assert.equal(run.status, 1);
+  assert.match(run.stderr, /^تعذّر تشغيل التطبيق: .*no display/m);
 });
 
 describe('inside the main window', () => {
@@ -101,29 +100,41 @@ describe('inside the main window', () => {
     ]);
   });
 
-  test('the page cannot reach another origin', async () => {
-    let hits = 0;
-    const server = http.createServer((req, res) => {
-      hits += 1;
-      res.setHeader('Access-Control-Allow-Origin', '*');
-      res.end('{}');
+  // Port 80 of ipc.localhost (which resolves to this machine) is the address an old policy let
+  // the page reach; it needs a listener on port 80, which only root may open.
+  const foreignHosts = [
+    { name: 'a server on 127.0.0.1', host: '127.0.0.1', port: 0 },
+    { name: 'port 80 of ipc.localhost', host: 'ipc.localhost', port: 80 },
+  ];
+  for (const { name, host, port } of foreignHosts) {
+    test(`the page cannot reach ${name}`, async (t) => {
+      let hits = 0;
+      const server = http.createServer((req, res) => {
+        hits += 1;
+        res.setHeader('Access-Control-Allow-Origin', '*');
+        res.end('{}');
+      });
+      const listening = await new Promise((resolve) => {
+        server.once('error', () => resolve(false));
+        server.listen(port, '127.0.0.1', () => resolve(true));
+      });
+      if (!listening) return t.skip(`cannot listen on port ${port} here`);
+      const url = `http://${host}:${server.address().port}/probe`;
+      try {
+        const result = await session.driver.executeAsyncScript(
+          `const done = arguments[arguments.length - 1];
+           fetch(arguments[0]).then(() => done('fetched'), (e) => done('refused: ' + e));`,
+          url,
+        );
+        assert.match(result, /^refused/);
+        assert.equal(hits, 0, 'no request left the page');
+        const origin = await session.driver.executeScript('return location.protocol + "//" + location.host');
+        assert.equal(origin, 'ludara://app');
+      } finally {
+        server.close();
+      }
     });
-    await new Promise((r) => server.listen(0, '127.0.0.1', r));
-    const url = `http://127.0.0.1:${server.address().port}/probe`;
-    try {
-      const result = await session.driver.executeAsyncScript(
-        `const done = arguments[arguments.length - 1];
-         fetch(arguments[0]).then(() => done('fetched'), (e) => done('refused: ' + e));`,
-        url,
-      );
-      assert.match(result, /^refused/);
-      assert.equal(hits, 0, 'no request left the page');
-      const policy = await session.driver.executeScript('return location.protocol + "//" + location.host');
-      assert.equal(policy, 'ludara://app');
-    } finally {
-      server.close();
-    }
-  });
+  }
 
   test('local storage survives a restart', async () => {
     await session.driver.executeScript('localStorage.setItem("ludara.e2e.v1", "محفوظ")');

@@ -1,10 +1,11 @@
 // Drives the real application under the X display set up by run.sh: either plainly (to watch its
 // windows with xdotool) or through WebKit's WebDriver (to work inside the main window's page).
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync } from 'node:fs';
+import { mkdtempSync, readFileSync } from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
 import { Builder } from 'selenium-webdriver';
 
 export const appBinary = process.env.LUDARA_BIN ?? path.resolve('build/ludara');
@@ -93,12 +94,15 @@ async function withTimeout(promise, ms, what) {
  * Starts WebKitWebDriver and a session on the application; `home` holds its data folders so a
  * second session on the same home sees what the first stored.
  */
-export async function openSession(home) {
+export async function openSession(home, { args = [] } = {}) {
   const port = await freePort();
+  // The application inherits the driver's standard error, so this is where its messages land.
   const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], {
     env: appEnv(home),
-    stdio: 'ignore',
+    stdio: ['ignore', 'ignore', 'pipe'],
   });
+  let stderrText = '';
+  driverProcess.stderr.on('data', (d) => (stderrText += d));
   const ready = await waitFor(
     () => fetch(`http://127.0.0.1:${port}/status`).then((r) => r.ok).catch(() => false),
     10000,
@@ -110,7 +114,7 @@ export async function openSession(home) {
   }
   const capabilities = {
     browserName: 'Ludara',
-    'webkitgtk:browserOptions': { binary: appBinary, args: ['--automation'] },
+    'webkitgtk:browserOptions': { binary: appBinary, args: ['--automation', ...args] },
   };
   let driver;
   try {
@@ -126,11 +130,70 @@ export async function openSession(home) {
   await waitFor(() => driver.executeScript('return document.visibilityState === "visible"'), 15000, 100);
   return {
     driver,
+    stderr: () => stderrText,
+    /** The application's process, started by the driver. */
+    appPid: () => childPids(driverProcess.pid, path.basename(appBinary))[0],
     async close() {
       await withTimeout(driver.quit(), 15000, 'closing the session').catch(() => undefined);
       driverProcess.kill();
     },
   };
+}
+
+/** Processes whose parent is `pid` and whose command line holds `name`. */
+export function childPids(pid, name) {
+  try {
+    return execFileSync('pgrep', ['-P', String(pid), '-f', name], { encoding: 'utf8' })
+      .split('\n').filter(Boolean).map(Number);
+  } catch {
+    return []; // pgrep exits non-zero when nothing matches
+  }
+}
+
+/** Waits up to `ms` for process `pid` to end; true when it has. */
+export async function processEnds(pid, ms) {
+  const ended = () => {
+    try {
+      process.kill(pid, 0);
+      return false;
+    } catch {
+      return true;
+    }
+  };
+  return Boolean(await waitFor(ended, ms));
+}
+
+export const isMainWindow = (w) => w.width >= 1200 && w.height >= 840;
+
+/** Where a window is on screen and how big, as {x, y, width, height}. */
+export function windowGeometry(id) {
+  const out = execFileSync('xdotool', ['getwindowgeometry', id], { encoding: 'utf8' });
+  const [, x, y] = /Position: (\d+),(\d+)/.exec(out);
+  const [, width, height] = /Geometry: (\d+)x(\d+)/.exec(out);
+  return { x: Number(x), y: Number(y), width: Number(width), height: Number(height) };
+}
+
+/**
+ * The colours the display shows at the given screen points, as 0xRRGGBB numbers. run.sh keeps
+ * the virtual display's frame buffer in an XWD file named by LUDARA_SCREEN_FILE.
+ */
+export function screenColours(points) {
+  const image = readFileSync(process.env.LUDARA_SCREEN_FILE);
+  const field = (i) => image.readUInt32BE(i * 4);
+  const [headerSize, bytesPerLine, bitsPerPixel, colours, lsbFirst] = [field(0), field(12), field(11), field(19), field(7) === 0];
+  if (bitsPerPixel !== 32) throw new Error(`the screen has ${bitsPerPixel} bits per pixel`);
+  const pixels = headerSize + colours * 12;
+  return points.map(({ x, y }) => {
+    const at = pixels + y * bytesPerLine + x * 4;
+    return (lsbFirst ? image.readUInt32LE(at) : image.readUInt32BE(at)) & 0xffffff;
+  });
+}
+
+/** Closes the main window as its close button would (the display has no window manager). */
+export function closeMainWindow() {
+  const main = visibleWindows().find(isMainWindow);
+  if (!main) throw new Error('the main window is not on screen');
+  execFileSync(fileURLToPath(new URL('../support/close_window.py', import.meta.url)), [main.id]);
 }
 
 /** Invokes a Core command from inside the page: {ok, value} or {ok: false, error}. */

@@ -2,10 +2,15 @@
 # End-to-end tests of the real application: a virtual X display, a private D-Bus session, a
 # private PulseAudio server whose null sink loops back to the microphone, and
 # node's test runner over tests/app (WebKitWebDriver drives the web view).
+# usage: tests/app/run.sh [test files...]   (default: every test in tests/app)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 export LUDARA_BIN=${LUDARA_BIN:-$root/build/ludara}
 export NO_AT_BRIDGE=1
 cd "$root"
-exec xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session -- \
-  tests/support/with_pulseaudio.sh node --test --test-concurrency=1 tests/app/
+# The display's frame buffer is kept in a file, so a test can look at what the windows show.
+screen_dir=$(mktemp -d "${TMPDIR:-/tmp}/ludara-screen.XXXXXX")
+trap 'rm -rf "$screen_dir"' EXIT
+export LUDARA_SCREEN_FILE=$screen_dir/Xvfb_screen0
+xvfb-run -a -s "-screen 0 1600x1000x24 -fbdir $screen_dir" dbus-run-session -- \
+  tests/support/with_pulseaudio.sh node --test --test-concurrency=1 "${@:-tests/app/}"
