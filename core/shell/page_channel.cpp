@@ -69,10 +69,21 @@ void connectCommandChannel(WebKitUserContentManager* manager, const Dispatcher& 
                    const_cast<Dispatcher*>(&dispatcher));
 }
 
+WebViewEventSink::WebViewEventSink(WebKitWebView* view) : m_view(view) {
+  g_signal_connect_swapped(view, "destroy", G_CALLBACK(detach), this);
+}
+
+void WebViewEventSink::detach(WebViewEventSink* self) {
+  std::lock_guard lock(self->m_mutex);
+  self->m_view = nullptr;
+  self->m_waiting.clear();
+}
+
 void WebViewEventSink::emit(std::string_view name, std::string payloadJson) {
   bool first = false;
   {
     std::lock_guard lock(m_mutex);
+    if (!m_view) return;
     first = m_waiting.empty();
     m_waiting.emplace_back(std::string(name), std::move(payloadJson));
   }
@@ -82,17 +93,20 @@ void WebViewEventSink::emit(std::string_view name, std::string payloadJson) {
 gboolean WebViewEventSink::flush(gpointer data) {
   auto* self = static_cast<WebViewEventSink*>(data);
   std::vector<std::pair<std::string, std::string>> batch;
+  WebKitWebView* view = nullptr;
   {
     std::lock_guard lock(self->m_mutex);
     batch.swap(self->m_waiting);
+    view = self->m_view;
   }
+  if (!view || batch.empty()) return G_SOURCE_REMOVE;
   std::string script = "window.__ludaraDeliver&&window.__ludaraDeliver([";
   for (std::size_t i = 0; i < batch.size(); ++i) {
     if (i) script += ',';
     script += '[' + Json(batch[i].first).dump() + ',' + batch[i].second + ']';
   }
   script += "]);";
-  webkit_web_view_evaluate_javascript(self->m_view, script.c_str(), static_cast<gssize>(script.size()),
+  webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()),
                                       nullptr, nullptr, nullptr, nullptr, nullptr);
   return G_SOURCE_REMOVE;
 }

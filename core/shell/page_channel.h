@@ -19,16 +19,21 @@ void connectCommandChannel(WebKitUserContentManager* manager, const Dispatcher& 
 // Delivers events to the page. Events wait in one queue so they arrive in the order emitted;
 // whatever has piled up by the time the main loop gets to it goes over in one script call,
 // because each call can cost a full page update.
+//
+// The sink lets go of the view when the view is destroyed (closing the main window): a flush
+// already posted then finds no view, and later events are dropped.
 class WebViewEventSink final : public EventSink {
  public:
-  explicit WebViewEventSink(WebKitWebView* view) : m_view(view) {}
+  // Main thread. The sink must outlive the view.
+  explicit WebViewEventSink(WebKitWebView* view);
   void emit(std::string_view name, std::string payloadJson) override;
 
  private:
   static gboolean flush(gpointer self);
+  static void detach(WebViewEventSink* self);
 
-  WebKitWebView* m_view;
   std::mutex m_mutex;
+  WebKitWebView* m_view;  // null once the view is gone
   std::vector<std::pair<std::string, std::string>> m_waiting;
 };
 

@@ -1,5 +1,6 @@
 #include "core/shell/windows.h"
 
+#include <cstdio>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -23,14 +24,6 @@ constexpr bool kEmbeddedMainPage = false;
 constexpr bool kEmbeddedMainPage = true;
 #endif
 
-bool isOwnPage(const char* uri) {
-  std::string address = uri ? uri : "";
-  auto within = [&](const std::string& origin) {
-    return address.compare(0, origin.size(), origin) == 0;
-  };
-  return within(std::string(config::kOrigin) + "/") || (!kEmbeddedMainPage && within(config::kDevPageAddress));
-}
-
 // The windows only ever show the application's own pages; links elsewhere and new windows are
 // refused, so nothing from outside can reach the command channel.
 gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -43,7 +36,13 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
   auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-  if (isOwnPage(webkit_uri_request_get_uri(request))) return FALSE;
+  const char* uri = webkit_uri_request_get_uri(request);
+  if (isOwnPage(uri)) return FALSE;
+  // The page's download links lead here first; what it made is saved, never shown in its place.
+  if (isPageMade(uri)) {
+    webkit_policy_decision_download(decision);
+    return TRUE;
+  }
   webkit_policy_decision_ignore(decision);
   return TRUE;
 }
@@ -75,12 +74,36 @@ void onAutomationStarted(WebKitWebContext*, WebKitAutomationSession* session, gp
   g_signal_connect(session, "create-web-view", G_CALLBACK(viewForAutomation), data);
 }
 
+const char* endingReason(WebKitWebProcessTerminationReason reason) {
+  switch (reason) {
+    case WEBKIT_WEB_PROCESS_CRASHED: return "it crashed";
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT: return "it ran out of memory";
+    case WEBKIT_WEB_PROCESS_TERMINATED_BY_API: return "it was ended";
+  }
+  return "unknown reason";
+}
+
+// A page whose process has died shows its last picture forever while the Core runs on; loading
+// it again brings the application back with its stored progress and settings.
+void onPageProcessEnded(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
+  std::fprintf(stderr, "ludara: the page's process ended (%s); loading the page again\n", endingReason(reason));
+  webkit_web_view_load_uri(view, pageAddress(config::kMainWindow.page, kEmbeddedMainPage).c_str());
+}
+
 gboolean runHandOff(gpointer data) {
   static_cast<Windows*>(data)->handOff();
   return G_SOURCE_REMOVE;
 }
 
 }  // namespace
+
+bool isOwnPage(const char* uri) {
+  std::string address = uri ? uri : "";
+  auto within = [&](const std::string& origin) {
+    return address.compare(0, origin.size(), origin) == 0;
+  };
+  return within(std::string(config::kOrigin) + "/") || (!kEmbeddedMainPage && within(config::kDevPageAddress));
+}
 
 Windows::Windows(const ShellOptions& options, const Dispatcher& dispatcher) : m_options(options) {
   std::string dataDir = std::string(g_get_user_data_dir()) + "/" + config::kBundleId;
@@ -102,9 +125,11 @@ Windows::Windows(const ShellOptions& options, const Dispatcher& dispatcher) : m_
   WebKitUserContentManager* mainContent = webkit_user_content_manager_new();
   connectCommandChannel(mainContent, dispatcher);
   m_mainView = createView(mainContent);
+  g_signal_connect(m_mainView, "web-process-terminated", G_CALLBACK(onPageProcessEnded), nullptr);
   m_main = createWindow(config::kMainWindow, m_mainView);
   g_signal_connect(m_main, "destroy", G_CALLBACK(gtk_widget_destroyed), &m_main);
   g_signal_connect(m_main, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  m_files.emplace(m_context, m_mainView);
   load(m_mainView, config::kMainWindow.page);
 
   WebKitWebView* splashView = createView(webkit_user_content_manager_new());

@@ -1,8 +1,11 @@
 #pragma once
 #include <webkit2/webkit2.h>
 
+#include <optional>
+
 #include "core/app_config.h"
 #include "core/bridge/dispatcher.h"
+#include "core/shell/file_transfer.h"
 
 namespace ludara::shell {
 
@@ -10,6 +13,9 @@ struct ShellOptions {
   // Test runs are driven through WebKit's WebDriver, which may only steer views created for it.
   bool automation = false;
 };
+
+// True for an address of the application's own pages.
+bool isOwnPage(const char* uri);
 
 // The two windows and the web context behind them. Lives for the whole run on the main thread.
 class Windows {
@@ -35,6 +41,7 @@ class Windows {
   WebKitWebView* m_mainView = nullptr;
   GtkWidget* m_main = nullptr;
   GtkWidget* m_splash = nullptr;
+  std::optional<FileTransfer> m_files;
 };
 
 }  // namespace ludara::shell

@@ -1,0 +1,27 @@
+#pragma once
+#include <webkit2/webkit2.h>
+
+namespace ludara::shell {
+
+// Only what the page made itself — a blob of its own origin, or inline data — may be saved:
+// anything else would be the network reaching the disk through the application.
+bool isPageMade(const char* uri);
+
+// The page saves its files (the backup) through download links and opens them through file
+// inputs, so the same code works in a browser. A download started by the main view's own page is
+// written where the student chooses in GTK's save dialog, and nothing is written when the dialog
+// is cancelled; any other download is refused. (File inputs need nothing here: WebKit answers
+// them with GTK's open dialog.) Main thread; lives as long as the context and the view.
+class FileTransfer {
+ public:
+  FileTransfer(WebKitWebContext* context, WebKitWebView* view);
+  FileTransfer(const FileTransfer&) = delete;
+  FileTransfer& operator=(const FileTransfer&) = delete;
+
+  WebKitWebView* view() const { return m_view; }
+
+ private:
+  WebKitWebView* m_view;
+};
+
+}  // namespace ludara::shell
