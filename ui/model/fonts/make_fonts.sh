@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
 # Regenerates the committed web fonts from Debian's fonts-noto-core (needs the Debian packages
-# fonts-noto-core, woff2 and python3-fonttools). The Arabic, Latin and music faces are kept whole:
-# WOFF2 is lossless, so every glyph and the GSUB/GPOS tables that join and place Arabic letters
-# survive. Only the symbol face is cut down, to the few signs the interface writes; the coverage
-# test beside the strings table fails when a text needs a sign this list lacks.
+# fonts-noto-core, woff2 and python3-fonttools). The Arabic and Latin faces are kept whole: WOFF2
+# is lossless, so every glyph and the GSUB/GPOS tables that join and place Arabic letters survive.
+# The music face is whole too, with its two quarter-tone signs redrawn at the size of the sharp
+# and the flat (even_accidentals.py). Only the symbol faces are cut down, to the few signs the
+# interface writes; the font coverage test fails when a text needs a sign these lists lack.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 noto=/usr/share/fonts/truetype/noto
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-for face in NotoSansArabic-Regular NotoSansArabic-Bold NotoSans-Regular NotoSans-Bold NotoMusic-Regular; do
+for face in NotoSansArabic-Regular NotoSansArabic-Bold NotoSans-Regular NotoSans-Bold; do
   cp "$noto/$face.ttf" "$work/"
   woff2_compress "$work/$face.ttf" >/dev/null
   mv "$work/$face.woff2" "$here/"
 done
+
+/usr/bin/python3 "$here/even_accidentals.py" "$noto/NotoMusic-Regular.ttf" "$here/LudaraMusic-Regular.woff2"
 
 # − ← → ↩ from the mathematical face; ✓ ✗ ■ ▶ 🎙 🔊 from the second symbols face.
 subset() {
