@@ -8,7 +8,7 @@
 //   await ui.close();
 //
 // Exports: repoRoot, chromiumPath, chromiumArgs, freePort, startDevServer, launchBrowser,
-// watchPage, startUi.
+// watchPage, startUi, openShell.
 
 import { mkdtemp, rm } from 'node:fs/promises';
 import { createServer as createNetServer } from 'node:net';
@@ -133,4 +133,16 @@ export async function startUi(options = {}) {
       await dev.close();
     },
   };
+}
+
+/** The whole shell on a fresh page with an empty store holding only the given settings. */
+export async function openShell(ui, settings = {}) {
+  const opened = await ui.open('/index.html');
+  await opened.page.evaluate((stored) => {
+    localStorage.clear();
+    localStorage.setItem('ludara/v1', JSON.stringify({ settings: stored }));
+  }, settings);
+  await opened.page.reload();
+  await opened.page.waitForSelector('.sidebar');
+  return opened;
 }

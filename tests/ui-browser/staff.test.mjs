@@ -92,16 +92,20 @@ test('verdict and active colours', async () => {
   assert.deepEqual(fills, ['rgb(47, 125, 82)', 'rgb(184, 134, 11)', 'rgb(176, 58, 31)']);
 });
 
-test('eight notes are 632 wide, drawn at half size in a 316-wide container', async () => {
+// Half size would make the note names 6 px: the staff stops at 0.88 (names of 11 px) and scrolls.
+test('eight notes are 632 wide, drawn no smaller than 0.88 in a 316-wide container, which scrolls', async () => {
   const box = await page.$eval('[data-fixture="rast-half"] svg', (svg) => {
     const r = svg.getBoundingClientRect();
     return { width: r.width, height: r.height, naturalWidth: Number(svg.getAttribute('width')), naturalHeight: Number(svg.getAttribute('height')) };
   });
   assert.equal(box.naturalWidth, 632);
-  assert.ok(Math.abs(box.width - 316) < 0.5, `drawn ${box.width} wide`);
-  assert.ok(Math.abs(box.height - box.naturalHeight / 2) < 0.5);
+  assert.ok(Math.abs(box.width - 632 * 0.88) < 0.5, `drawn ${box.width} wide`);
+  assert.ok(Math.abs(box.height - box.naturalHeight * 0.88) < 0.5);
   const panel = await page.$eval('[data-fixture="rast-half"] .staff-panel', (el) => el.getBoundingClientRect().height);
-  assert.ok(Math.abs(panel - box.naturalHeight / 2) < 0.5);
+  assert.ok(Math.abs(panel - box.naturalHeight * 0.88) < 0.5);
+  const frame = await page.$eval('[data-fixture="rast-half"] figure', (el) => ({ scroll: el.scrollWidth, client: el.clientWidth, left: el.scrollLeft }));
+  assert.ok(frame.scroll > frame.client, 'the staff scrolls sideways');
+  assert.equal(frame.left, 0, 'from the clef');
 });
 
 test('a staff that starts empty fits its container once notes come, and follows its resizing', async () => {
@@ -119,7 +123,7 @@ test('a staff that starts empty fits its container once notes come, and follows 
     await page.waitForFunction((n) => document.querySelectorAll('[data-fixture="growing"] svg > .vf-stavenote').length === n, count);
     await page.waitForTimeout(100);
     const box = await drawn();
-    const expected = Math.min(container, natural);
+    const expected = Math.max(Math.min(container, natural), natural * 0.88);
     assert.equal(box.natural, natural, `${count} notes`);
     assert.ok(Math.abs(box.panel - expected) < 0.5, `${count} notes in ${container}: panel ${box.panel}`);
     assert.ok(Math.abs(box.svg - expected) < 0.5, `${count} notes in ${container}: staff ${box.svg}`);

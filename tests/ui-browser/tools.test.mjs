@@ -5,7 +5,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdir } from 'node:fs/promises';
 import { join } from 'node:path';
-import { repoRoot, startUi } from './harness.mjs';
+import { openShell as openShellOf, repoRoot, startUi } from './harness.mjs';
 
 let ui;
 const artifacts = join(repoRoot, 'test-artifacts');
@@ -19,17 +19,7 @@ after(async () => {
   await ui?.close();
 });
 
-/** A fresh shell with an empty store and the given settings. */
-async function openShell(settings = {}) {
-  const opened = await ui.open('/index.html');
-  await opened.page.evaluate((stored) => {
-    localStorage.clear();
-    localStorage.setItem('ludara/v1', JSON.stringify({ settings: stored }));
-  }, settings);
-  await opened.page.reload();
-  await opened.page.waitForSelector('.sidebar');
-  return opened;
-}
+const openShell = (settings) => openShellOf(ui, settings);
 
 const noProblems = { errors: [], consoleErrors: [], cspViolations: [], externalRequests: [] };
 

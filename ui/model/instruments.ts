@@ -8,6 +8,7 @@
 
 import { ordinalMasculine, toArabicDigits } from './arabicText';
 import { letters, parseNote } from './notes';
+import type { StaffClef } from './staff';
 
 export interface Course {
   /** 0 is the lowest course. */
@@ -51,6 +52,8 @@ export interface Instrument {
   /** Highest step counted on a course, in half tones. */
   maxStep: number;
   courses: readonly Course[];
+  /** How the instrument's exercises are written: the oud an octave above its sound. */
+  staffClef: StaffClef;
   audio: AudioProfile;
   support: InstrumentSupport;
   available: boolean;
@@ -116,15 +119,15 @@ const oudSupport: InstrumentSupport = { lessons: true, tuner: true, freePlay: tr
 export const instruments: readonly Instrument[] = [
   {
     id: 'oud', nameAr: 'عود', theNameAr: 'العود', glossEn: 'Oud', excitation: 'plucked', layout: 'dastan',
-    stepNameAr: 'دستان', maxStep: 9, courses: fiveCourseOud, audio: oudAudio, support: oudSupport, available: true,
+    stepNameAr: 'دستان', maxStep: 9, courses: fiveCourseOud, staffClef: 'treble8vb', audio: oudAudio, support: oudSupport, available: true,
   },
   {
     id: 'oud6', nameAr: 'عود بستة أوتار', theNameAr: 'العود بستة أوتار', glossEn: 'Oud', excitation: 'plucked', layout: 'dastan',
-    stepNameAr: 'دستان', maxStep: 9, courses: sixCourseOud, audio: oudAudio, support: oudSupport, available: true,
+    stepNameAr: 'دستان', maxStep: 9, courses: sixCourseOud, staffClef: 'treble8vb', audio: oudAudio, support: oudSupport, available: true,
   },
   {
     id: 'violin', nameAr: 'كمنجة', theNameAr: 'الكمنجة', glossEn: 'Violin', excitation: 'bowed', layout: 'position',
-    stepNameAr: 'نصف تون', maxStep: 7, courses: violinCourses,
+    stepNameAr: 'نصف تون', maxStep: 7, courses: violinCourses, staffClef: 'treble',
     audio: {
       minF0Hz: 170, maxF0Hz: 3200, onsetFloor: 46, onsetSensitivity: 1.6,
       segmentToleranceCents: 42, onsetsSeparateNotes: false, measured: true, timingHonest: false,
@@ -133,7 +136,7 @@ export const instruments: readonly Instrument[] = [
   },
   {
     id: 'qanun', nameAr: 'قانون', theNameAr: 'القانون', glossEn: 'Qanun', excitation: 'plucked', layout: 'course',
-    stepNameAr: 'جوقة', maxStep: 0, courses: qanunCourses,
+    stepNameAr: 'جوقة', maxStep: 0, courses: qanunCourses, staffClef: 'treble',
     audio: {
       minF0Hz: 60, maxF0Hz: 1800, onsetFloor: 40, onsetSensitivity: 1.6,
       segmentToleranceCents: 30, onsetsSeparateNotes: true, measured: false, timingHonest: false,
@@ -142,7 +145,7 @@ export const instruments: readonly Instrument[] = [
   },
   {
     id: 'voice', nameAr: 'غناء', theNameAr: 'الغناء', glossEn: 'Voice', excitation: 'sung', layout: 'none',
-    stepNameAr: 'درجة', maxStep: 0, courses: voiceMarkers,
+    stepNameAr: 'درجة', maxStep: 0, courses: voiceMarkers, staffClef: 'treble',
     audio: {
       minF0Hz: 55, maxF0Hz: 1200, onsetFloor: 40, onsetSensitivity: 1.6,
       segmentToleranceCents: 35, onsetsSeparateNotes: false, minConfidence: 0.7, minNoteSeconds: 0.14,

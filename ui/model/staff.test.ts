@@ -18,12 +18,14 @@ describe('staff geometry', () => {
   });
 
   it.each([
-    { container: 316, scale: 0.5 },
+    { container: 600, scale: 600 / 632 },
+    // Never below 11 / 12.5, where note names are still 11 px: the staff scrolls instead.
+    { container: 316, scale: 0.88 },
     { container: 1000, scale: 1 },
     { container: 632, scale: 1 },
     { container: 0, scale: 1 },
   ])('a $container-wide container scales 632 by $scale', ({ container, scale }) => {
-    expect(fitScale(container, 632)).toBe(scale);
+    expect(fitScale(container, 632)).toBeCloseTo(scale, 12);
   });
 
   it('moves the names down under brackets', () => {
@@ -49,6 +51,16 @@ describe('engraving request', () => {
     expect(notes.map((n) => [n.key, n.duration, n.accidentalCode])).toEqual([
       ['e/4', 'q', 'd'], ['c/4', 'q', null], ['f/5', 'q', '#'], ['b/3', 'q', null],
     ]);
+  });
+
+  it.each([
+    { clef: undefined, keys: ['c/3', 'e/3', 'g/3', 'b/4'] },
+    { clef: 'treble' as const, keys: ['c/3', 'e/3', 'g/3', 'b/4'] },
+    // Written an octave above its sound; a rest stays on the middle line.
+    { clef: 'treble8vb' as const, keys: ['c/4', 'e/4', 'g/4', 'b/4'] },
+  ])('under the $clef clef, C3 E3 G3 and a rest are keyed $keys', ({ clef, keys }) => {
+    const notes = ['C3', 'E3', 'G3', 'C3'].map(parseNote);
+    expect(engravedNotes({ notes, clef, durations: ['q', 'q', 'q', 'qr'] }).map((n) => n.key)).toEqual(keys);
   });
 
   it('colours verdicts before the active note', () => {

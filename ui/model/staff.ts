@@ -1,6 +1,6 @@
 // What a staff asks of the engraver and where its Arabic overlay goes, as plain numbers.
-// Exports: Verdict, StaffRequest, EngravedNote, OverlayRows, verdictColours, activeNoteColour,
-// paperColour, staffWidth, staffInitialHeight, engravedNotes, overlayRows, selfSizedHeight,
+// Exports: Verdict, StaffClef, StaffRequest, EngravedNote, OverlayRows, verdictColours, activeNoteColour,
+// paperColour, minStaffScale, staffWidth, staffInitialHeight, engravedNotes, overlayRows, selfSizedHeight,
 // fitScale, degreeText, overlayNoteName, staffCaption, staffRedrawKey.
 
 import type { Bracket } from './catalogues';
@@ -10,8 +10,17 @@ import { toArabicDigits } from './arabicText';
 
 export type Verdict = 'ممتاز' | 'جيد' | 'راجع';
 
+/**
+ * `treble8vb` is the treble clef with a small 8 below: notes are written an octave above their
+ * sound, as oud and guitar music is printed, so an oud's low register sits on the staff instead
+ * of under four ledger lines.
+ */
+export type StaffClef = 'treble' | 'treble8vb';
+
 export interface StaffRequest {
   notes: readonly SpelledNote[];
+  /** The plain treble clef when absent. */
+  clef?: StaffClef;
   showNoteNames?: boolean;
   /** Eastern degree names with the first note as tonic; solfège where a note has none. */
   showEasternNames?: boolean;
@@ -57,12 +66,15 @@ export const verdictColours: Readonly<Record<Verdict, string>> = {
 export const activeNoteColour = '#b8860b';
 export const paperColour = '#f7f1e6';
 export const staffInitialHeight = 320;
+/** Note names are 12.5 px at full size; a staff never shrinks them below 11 px, it scrolls instead. */
+export const minStaffScale = 11 / 12.5;
 
 export function staffWidth(noteCount: number): number {
   return 96 + Math.max(1, noteCount) * 62 + 40;
 }
 
 export function engravedNotes(request: StaffRequest): EngravedNote[] {
+  const octaveUp = request.clef === 'treble8vb' ? 1 : 0;
   return request.notes.map((note, i) => {
     const duration = request.durations?.[i] ?? 'q';
     const rest = isRestCode(duration);
@@ -70,7 +82,7 @@ export function engravedNotes(request: StaffRequest): EngravedNote[] {
     const natural = note.accidental.id === 'natural';
     return {
       // A rest sits on the middle line whatever pitch it carries.
-      key: rest ? 'b/4' : `${letters[note.letter].latin.toLowerCase()}/${note.octave}`,
+      key: rest ? 'b/4' : `${letters[note.letter].latin.toLowerCase()}/${note.octave + octaveUp}`,
       duration,
       dotted: isDottedCode(duration),
       rest,
@@ -93,10 +105,13 @@ export function selfSizedHeight(rows: OverlayRows, showDegrees: boolean): number
   return Math.round((showDegrees ? rows.degrees : rows.noteNames) + 26);
 }
 
-/** Uniform down-scaling to the container; the staff is never enlarged. */
+/**
+ * Uniform down-scaling to the container, never enlarged and never below a readable size; a staff
+ * wider than that scrolls sideways.
+ */
 export function fitScale(containerWidth: number, naturalWidth: number): number {
   if (!(containerWidth > 0)) return 1;
-  return Math.min(1, containerWidth / naturalWidth);
+  return Math.min(1, Math.max(minStaffScale, containerWidth / naturalWidth));
 }
 
 export function degreeText(index: number): string {
@@ -118,6 +133,7 @@ export function staffCaption(notes: readonly SpelledNote[], caption?: string): s
 export function staffRedrawKey(request: StaffRequest): string {
   return JSON.stringify([
     request.notes.map((n) => [n.qIndex, n.accidental.id]),
+    request.clef ?? 'treble',
     request.verdicts ?? null,
     request.brackets ?? null,
     request.durations ?? null,

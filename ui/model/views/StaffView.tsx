@@ -84,8 +84,9 @@ export function StaffView(props: StaffViewProps): ReactElement | null {
   if (empty) return null;
   const scale = fitScale(containerWidth, width);
   return (
-    <figure ref={frame} style={{ margin: 0, width: '100%', position: 'relative' }}>
-      <figcaption style={visuallyHidden}>{staffCaption(props.notes, props.caption)}</figcaption>
+    // Left to right, so a staff too wide to shrink further scrolls from its clef onwards.
+    <figure ref={frame} style={{ margin: 0, width: '100%', position: 'relative', overflowX: 'auto', direction: 'ltr' }}>
+      <figcaption dir="rtl" style={visuallyHidden}>{staffCaption(props.notes, props.caption)}</figcaption>
       <div
         className="staff-panel"
         style={{

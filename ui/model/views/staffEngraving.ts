@@ -80,7 +80,7 @@ export function engraveStaff(host: HTMLElement, request: StaffRequest, height: n
   const context = renderer.getContext();
   context.setFont('Arial', 12);
 
-  const stave = new Stave(10, 40, width - 24).addClef('treble');
+  const stave = new Stave(10, 40, width - 24).addClef('treble', 'default', request.clef === 'treble8vb' ? '8vb' : undefined);
   if (request.doubleBar) stave.setEndBarType(BarlineType.DOUBLE);
   stave.setContext(context).draw();
 

@@ -100,7 +100,7 @@ export function PlayExercise({ exercise, onScored }: PlayExerciseProps) {
       <div className="play-stage">
         <div className="stage-main">
           <section className="card staff-card">
-            <StaffView notes={notes} showNoteNames showDegrees verdicts={grades} activeIndex={cursor} />
+            <StaffView notes={notes} clef={instrument.staffClef} showNoteNames showDegrees verdicts={grades} activeIndex={cursor} />
           </section>
           {showFingering && <FingeringPanel places={places} grades={grades} targets={take.liveTargets} phase={phase} cursor={cursor} />}
         </div>

@@ -1,0 +1,133 @@
+// What the student reads, measured in Chromium: quarter-tone signs as tall as the sharp and the
+// flat beside them, the oud's staff written an octave up under the treble clef with an 8 below,
+// and staff names that stay readable in a narrow window.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { PNG } from 'pngjs';
+import { openShell as openShellOf, startUi } from './harness.mjs';
+
+let ui;
+
+before(async () => {
+  ui = await startUi({ viewport: { width: 1200, height: 840 } });
+});
+
+after(async () => {
+  await ui?.close();
+});
+
+const noProblems = { errors: [], consoleErrors: [], cspViolations: [], externalRequests: [] };
+
+/** A fresh shell with the given settings, at the given window size, its faces loaded. */
+async function openShell(settings, viewport = { width: 1200, height: 840 }) {
+  const opened = await openShellOf(ui, settings);
+  await opened.page.setViewportSize(viewport);
+  await opened.page.waitForFunction(() => document.fonts.status === 'loaded');
+  return opened;
+}
+
+async function openExercise(page, exerciseId) {
+  await page.locator(`.practice-item[data-exercise="${exerciseId}"]`).click();
+  await page.waitForSelector(`.exercise-frame[data-exercise="${exerciseId}"]`);
+}
+
+/** Height in pixels of the light ink (the button's text) inside a button's picture. */
+async function inkHeight(locator) {
+  const png = PNG.sync.read(await locator.screenshot());
+  const inset = 4; // clear of the border and its rounded corners
+  let top = Infinity;
+  let bottom = -Infinity;
+  for (let y = inset; y < png.height - inset; y++) {
+    for (let x = inset; x < png.width - inset; x++) {
+      const i = (y * png.width + x) * 4;
+      if ((png.data[i] + png.data[i + 1] + png.data[i + 2]) / 3 > 120) {
+        top = Math.min(top, y);
+        bottom = Math.max(bottom, y);
+      }
+    }
+  }
+  assert.ok(bottom >= top, 'the sign was drawn');
+  return bottom - top + 1;
+}
+
+test('quarter-tone signs in the accidental palette are as tall as the sharp and the flat', async () => {
+  const { page, problems } = await openShell({ instrumentId: 'oud' });
+  await openExercise(page, 'u0-e4-write-re-major');
+  const palette = page.locator('[data-palette="accidental"]');
+  const cases = [['نصف دييز', 'دييز'], ['نصف بيمول', 'بيمول']];
+  for (const [quarter, whole] of cases) {
+    const sign = await inkHeight(palette.getByRole('button', { name: quarter, exact: true }));
+    const sibling = await inkHeight(palette.getByRole('button', { name: whole, exact: true }));
+    assert.ok(Math.abs(sign - sibling) <= 0.2 * sibling, `${quarter} is ${sign} px tall beside ${whole} at ${sibling} px`);
+  }
+  assert.deepEqual(problems, noProblems);
+  await page.close();
+});
+
+/** The engraved staff of the open exercise: the clef's glyphs, the stave's lines and each note's head and ledger lines. */
+function engraving(page) {
+  return page.$eval('.staff-card svg', (svg) => {
+    const lineYs = [...svg.querySelectorAll('.vf-stave path')].map((p) => p.getBBox().y);
+    return {
+      clef: [...svg.querySelector('.vf-clef').textContent].map((c) => c.codePointAt(0)),
+      lineYs,
+      notes: [...svg.querySelectorAll(':scope > .vf-stavenote')].map((note) => ({
+        headY: Number(note.querySelector('.vf-notehead text').getAttribute('y')),
+        ledgers: [...note.querySelectorAll(':scope > path')].map((p) => p.getBBox().y),
+      })),
+    };
+  });
+}
+
+const gClef = 0xe050;
+const gClef8vb = 0xe052;
+
+test('the oud writes its C-major scale from C3 an octave up, under the treble clef with an 8 below', async () => {
+  const cases = [
+    // The oud's scale sounds from C3 and is written from the C on the first ledger line below.
+    { instrument: 'oud', exercise: 'u0-e8-play-do-major', clef: gClef8vb },
+    { instrument: 'oud6', exercise: 'u0-e8-play-do-major', clef: gClef8vb },
+    // The violin's sounds from C4, written where it sounds, on the same ledger line.
+    { instrument: 'violin', exercise: 'u0-e8v-play-do-major', clef: gClef },
+  ];
+  for (const { instrument, exercise, clef } of cases) {
+    const { page, problems } = await openShell({ instrumentId: instrument });
+    await openExercise(page, exercise);
+    await page.waitForSelector('.staff-card svg .vf-stavenote');
+    const drawn = await engraving(page);
+    assert.deepEqual(drawn.clef, [clef], instrument);
+    const bottomLine = Math.max(...drawn.lineYs);
+    const spacing = (bottomLine - Math.min(...drawn.lineYs)) / 4;
+    const first = drawn.notes[0];
+    assert.ok(Math.abs(first.headY - (bottomLine + spacing)) < 1, `${instrument}: C at ${first.headY}, ledger line at ${bottomLine + spacing}`);
+    assert.equal(first.ledgers.length, 1, `${instrument}: the first C has one ledger line`);
+    assert.equal(drawn.notes[1].ledgers.length, 0, `${instrument}: D hangs under the staff`);
+    assert.deepEqual(problems, noProblems);
+    await page.close();
+  }
+});
+
+test('in a 900 px window the staff\'s note names stay at least 11 px, and a staff too long scrolls', async () => {
+  for (const viewport of [{ width: 900, height: 640 }, { width: 1200, height: 840 }]) {
+    const { page, problems } = await openShell({ instrumentId: 'oud' }, viewport);
+    await openExercise(page, 'u0-e8-play-do-major');
+    await page.waitForSelector('.staff-card .staff-overlay text');
+    const sizes = await page.$eval('.staff-card svg', (svg) => {
+      const scale = svg.getBoundingClientRect().width / Number(svg.getAttribute('width'));
+      const figure = svg.closest('figure');
+      return {
+        // The names' row is drawn at 12.5 px before scaling; degrees and arcs have their own sizes.
+        names: [...svg.querySelectorAll('.staff-overlay text')].filter((t) => t.getAttribute('font-size') === '12.5px')
+          .map((t) => 12.5 * scale),
+        scrolls: figure.scrollWidth > figure.clientWidth,
+        fits: svg.getBoundingClientRect().width <= figure.clientWidth + 0.5,
+      };
+    });
+    assert.equal(sizes.names.length, 8, `${viewport.width} px: eight names`);
+    const smallest = Math.min(...sizes.names);
+    assert.ok(smallest >= 11 - 0.01, `${viewport.width} px: names of ${smallest.toFixed(1)} px`);
+    assert.ok(sizes.fits || sizes.scrolls, `${viewport.width} px: what does not fit scrolls`);
+    assert.deepEqual(problems, noProblems);
+    await page.close();
+  }
+});
