@@ -16,7 +16,9 @@ describe('instrumentStatusKey', () => {
     ['oud', 'instrument.lessonsFull'],
     ['violin', 'instrument.worksHere'],
     ['qanun', 'instrument.theoryOnly'],
-    ['voice', 'instrument.lessonsFull'],
+    // Free play, but its takes are not graded until its sound is measured.
+    ['voice', 'instrument.theoryOnly'],
+    ['oud6', 'instrument.lessonsFull'],
   ])('%s', (id, key) => {
     expect(instrumentStatusKey(instrumentById(id))).toBe(key);
   });

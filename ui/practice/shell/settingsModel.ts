@@ -13,7 +13,9 @@ export function stepTempo(bpm: number, direction: 1 | -1): number {
 export function instrumentStatusKey(instrument: Instrument): string {
   if (!instrument.available) return 'instrument.soon';
   if (!instrument.support.lessons) return 'instrument.worksHere';
-  return instrument.support.freePlay ? 'instrument.lessonsFull' : 'instrument.theoryOnly';
+  // Grading works only where the detector was measured on the instrument: the voice has free
+  // play, yet every sung take goes ungraded.
+  return instrument.support.freePlay && instrument.audio.measured ? 'instrument.lessonsFull' : 'instrument.theoryOnly';
 }
 
 export type CoreSetting = 'referencePitch' | 'instrument' | 'latency';
