@@ -2,7 +2,7 @@
 // solfège, Latin letters and Eastern degree names.
 // Exports: Letter, letters, SpelledNote, registerName, makeNote, noteAtOffset, parseNote,
 // noteNameText, spellingsOf, defaultSpelling, spellingNearLetter, spellSequence,
-// easternName, noteLabel, shortNoteLabel, semitoneLabel, intervalName, intervalsOf.
+// easternName, solfegeWithAccidental, noteLabel, shortNoteLabel, semitoneLabel, intervalName, intervalsOf.
 
 import { type Accidental, type AccidentalId, accidentalByCode, accidentalById, accidentalByQ } from './accidentals';
 import { octaveOf, pitchClassOf, stepsPerOctave } from './pitch';
@@ -182,7 +182,8 @@ export function easternName(qIndex: number, tonic?: number): string | null {
   return easternNames.get(pitchClassOf(qIndex)) ?? null;
 }
 
-function solfegeWithAccidental(note: SpelledNote): string {
+/** The solfège with the accidental's name unless natural: فا دييز. */
+export function solfegeWithAccidental(note: SpelledNote): string {
   return note.accidental.id === 'natural' ? note.solfege : `${note.solfege} ${note.accidental.nameAr}`;
 }
 

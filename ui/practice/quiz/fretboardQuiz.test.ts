@@ -45,6 +45,17 @@ describe('answerTap', () => {
     });
   });
 
+  it.each([
+    // A3 asked, D sharp 3 tapped on ري dastān 1.
+    { question: 'A3', place: { course: 2, step: 1 }, notice: '✗ غير صحيح — ري دييز هنا. لا في: وتر ري — دستان ٧، وتر صول — دستان ٢' },
+    // F sharp 2 asked, the open فا tapped.
+    { question: 'F#2', place: { course: 0, step: 0 }, notice: '✗ غير صحيح — فا هنا. فا دييز في: وتر فا — دستان ١' },
+    // E half-flat 3 asked, the half tone below it tapped, named by its default spelling.
+    { question: 'Ed3', place: { course: 2, step: 1 }, notice: '✗ غير صحيح — ري دييز هنا. مي نصف بيمول في: وتر لا — بين الدستان ٦ والذي يليه، وتر ري — بين الدستان ١ والذي يليه' },
+  ])('names the tapped $place and the asked $question with their accidentals', ({ question, place, notice }) => {
+    expect(answerTap(oudBoard, parseNote(question), place).notice).toBe(notice);
+  });
+
   it('reads violin stops in fingers', () => {
     expect(answerTap(violinBoard, parseNote('C4'), { course: 0, step: 5 }).notice).toBe('✓ صحيح — وتر صول — الإصبع ٣ — الموضع الأول');
     expect(answerTap(violinBoard, parseNote('D4'), { course: 0, step: 5 }).notice)

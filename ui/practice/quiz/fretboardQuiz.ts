@@ -6,7 +6,7 @@ import { toArabicDigits } from '../../model/arabicText';
 import {
   type Course, type Instrument, fiveCourseOud, noteAtPosition, oudPositionText, oudPositions, stopText, stopsOf,
 } from '../../model/instruments';
-import { type SpelledNote, defaultSpelling, spellingsOf } from '../../model/notes';
+import { type SpelledNote, defaultSpelling, solfegeWithAccidental, spellingsOf } from '../../model/notes';
 import type { Tone } from '../../model/views/palette';
 import { passMark } from '../curriculum/progressRules';
 import { translate } from '../strings';
@@ -44,7 +44,7 @@ export function questionNames(note: SpelledNote): string {
   return spellingsOf(note.qIndex)
     .filter((s) => Math.abs(s.accidental.q) <= 2)
     .slice(0, 2)
-    .map((s) => (s.accidental.id === 'natural' ? s.solfege : `${s.solfege} ${s.accidental.nameAr}`))
+    .map(solfegeWithAccidental)
     .join(' / ');
 }
 
@@ -82,9 +82,11 @@ export function answerTap(board: QuizBoard, question: SpelledNote, place: QuizPl
   }
   const places = board.placesOf(question.qIndex);
   const where = places.map((p) => board.words(p)).join('، ');
+  // Both notes by their full names: a bare "ري" for a tapped D sharp would teach a wrong name.
+  const here = solfegeWithAccidental(defaultSpelling(tapped));
   return {
     correct: false,
-    notice: `✗ ${translate('exercise.incorrect')} — ${defaultSpelling(tapped).solfege} هنا. ${question.solfege} في: ${where}`,
+    notice: `✗ ${translate('exercise.incorrect')} — ${here} هنا. ${solfegeWithAccidental(question)} في: ${where}`,
     marks: [...places.map((p): PlaceMark => ({ ...p, tone: 'ghost' })), { ...place, tone: 'wrong' }],
   };
 }
