@@ -131,3 +131,38 @@ test('in a 900 px window the staff\'s note names stay at least 11 px, and a staf
     await page.close();
   }
 });
+
+/** Opens a lesson with every lesson before it on the journey done. */
+async function openLesson(page, lessonId) {
+  await page.evaluate((id) => {
+    const ids = [...document.querySelectorAll('[data-lesson]')].map((b) => b.dataset.lesson);
+    const store = JSON.parse(localStorage.getItem('ludara/v1'));
+    const done = { status: 'done', completedAt: '2026-01-01T00:00:00.000Z' };
+    store.lessons = Object.fromEntries(ids.slice(0, ids.indexOf(id)).map((before) => [before, done]));
+    localStorage.setItem('ludara/v1', JSON.stringify(store));
+  }, lessonId);
+  await page.reload();
+  await page.locator(`[data-lesson="${lessonId}"]`).click();
+  await page.waitForSelector('.lesson-screen');
+}
+
+test('the tuner\'s strings read in Arabic, with only note names and Hz in Latin letters', async () => {
+  const { page, problems } = await openShell({ instrumentId: 'oud' });
+  await page.locator('[data-nav="tuner"]').click();
+  const text = await page.locator('[data-card="strings"]').innerText();
+  const words = (text.match(/[A-Za-z]+/g) ?? []).filter((w) => !/^[A-G]$/.test(w) && w !== 'Hz');
+  assert.deepEqual(words, []);
+  assert.deepEqual(problems, noProblems);
+  await page.close();
+});
+
+test('no lesson shows the student an authoring note', async () => {
+  const lessons = [['voice', 'u0-l7s-voice-sikah'], ['voice', 'u0-l6s-voice-range'], ['qanun', 'u0-l6q-course-map'], ['violin', 'u0-l6v-violin-strings']];
+  for (const [instrument, lesson] of lessons) {
+    const { page, problems } = await openShell({ instrumentId: instrument });
+    await openLesson(page, lesson);
+    assert.equal(await page.locator('.draft-notice').count(), 0, lesson);
+    assert.deepEqual(problems, noProblems);
+    await page.close();
+  }
+});

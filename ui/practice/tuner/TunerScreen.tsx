@@ -57,7 +57,7 @@ function Tuner({ settings }: { settings: Settings }) {
         <p className="muted">اختر وتراً ليُقاس عليه، أو اتركها للكشف التلقائي</p>
         <div className="course-buttons">
           <button type="button" className="choice" aria-pressed={course === null} onClick={() => setChosen(null)}>
-            <strong>تلقائي</strong> <small lang="en">auto</small>
+            <strong>تلقائي</strong>
           </button>
           {courses.map((c, i) => (
             <button

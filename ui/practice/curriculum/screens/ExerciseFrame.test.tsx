@@ -8,8 +8,8 @@ afterEach(cleanup);
 
 describe('ExerciseFrame', () => {
   it.each([
-    ['u0-e4-write-re-major', 'اكتب سلم ري الكبير', '← السلم الكبير', { name: 'lesson', id: 'u0-l4-major-scale' }],
-    ['u0-e7v-violin-quiz', 'احفظ أماكن الأصابع على الكمنجة', '← أوتار الكمنجة وأماكن الأصابع', { name: 'lesson', id: 'u0-l6v-violin-strings' }],
+    ['u0-e4-write-re-major', 'اكتب سلم ري الكبير', '→ السلم الكبير', { name: 'lesson', id: 'u0-l4-major-scale' }],
+    ['u0-e7v-violin-quiz', 'احفظ أماكن الأصابع على الكمنجة', '→ أوتار الكمنجة وأماكن الأصابع', { name: 'lesson', id: 'u0-l6v-violin-strings' }],
   ])('heads %s with its title and leads back to its lesson', (id, title, back, target) => {
     const navigate = vi.fn();
     render(<ExerciseFrame route={{ name: 'exercise', id }} navigate={navigate} />);
@@ -22,7 +22,7 @@ describe('ExerciseFrame', () => {
     const navigate = vi.fn();
     render(<ExerciseFrame route={{ name: 'exercise', id: 'nope' }} navigate={navigate} />);
     expect(screen.getByRole('alert').textContent).toBe('لم أجد هذا التمرين');
-    fireEvent.click(screen.getByText('← رجوع إلى الرحلة'));
+    fireEvent.click(screen.getByText('→ رجوع إلى الرحلة'));
     expect(navigate).toHaveBeenCalledWith({ name: 'journey' });
   });
 });

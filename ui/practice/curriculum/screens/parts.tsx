@@ -10,6 +10,7 @@ export function VerbChip({ verb, accented = false }: { verb: string; accented?: 
   return <span className={accented ? 'verb-chip accented' : 'verb-chip'}>{verb}</span>;
 }
 
+// Back points to the start of the line, which reads from the right.
 export function BackButton({ label, onClick }: { label: string; onClick: () => void }) {
-  return <button type="button" className="ghost back-button" onClick={onClick}>{'← ' + label}</button>;
+  return <button type="button" className="ghost back-button" onClick={onClick}>{'→ ' + label}</button>;
 }
