@@ -24,6 +24,24 @@ constexpr bool kEmbeddedMainPage = false;
 constexpr bool kEmbeddedMainPage = true;
 #endif
 
+// The colour each page paints first (the splash's navy, the main page's dark brown), given to the
+// window and its view so that nothing lighter shows before the page's first paint.
+const char* backgroundOf(const config::WindowSpec& spec) {
+  return &spec == &config::kSplashWindow ? "#1b2436" : "#141210";
+}
+
+void paintBackground(GtkWidget* window, WebKitWebView* view, const char* colour) {
+  GdkRGBA rgba;
+  gdk_rgba_parse(&rgba, colour);
+  webkit_web_view_set_background_color(view, &rgba);
+  GtkCssProvider* css = gtk_css_provider_new();
+  const std::string rule = std::string("window { background-color: ") + colour + "; }";
+  gtk_css_provider_load_from_data(css, rule.c_str(), -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(window), GTK_STYLE_PROVIDER(css),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(css);
+}
+
 // The windows only ever show the application's own pages; links elsewhere and new windows are
 // refused, so nothing from outside can reach the command channel.
 gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
@@ -167,6 +185,7 @@ GtkWidget* Windows::createWindow(const config::WindowSpec& spec, WebKitWebView* 
   gtk_window_set_skip_taskbar_hint(w, spec.skipTaskbar);
   gtk_window_set_skip_pager_hint(w, spec.skipTaskbar);
   gtk_window_set_position(w, GTK_WIN_POS_CENTER);
+  paintBackground(window, view, backgroundOf(spec));
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   gtk_widget_show(GTK_WIDGET(view));
   return window;
