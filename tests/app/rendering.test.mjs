@@ -1,6 +1,7 @@
 // What the student sees in the real window: Arabic drawn by the bundled face must come out exactly
-// as the installed copy of the same face draws it. A face cut into unicode-range pieces shaped
-// words off their line and dots off their letters in WebKitGTK while the whole face did not.
+// as the installed copy of the same face draws it (a face cut into unicode-range pieces shaped
+// words off their line and dots off their letters in WebKitGTK while the whole face did not), and
+// neither window flashes light before its dark page paints.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
@@ -8,7 +9,9 @@ import { after, before, test } from 'node:test';
 import * as fontkit from 'fontkit';
 import { PNG } from 'pngjs';
 import { By } from 'selenium-webdriver';
-import { freshHome, openSession } from './harness.mjs';
+import {
+  freshHome, isMainWindow, openSession, screenColours, sleep, startApp, visibleWindows, windowGeometry,
+} from './harness.mjs';
 
 // Words that came apart: "من", "عليّ", "مسافات", "دستان", "سنت", "تون".
 const sentence = 'بين دستان ودستان مسافات من ربع تون إلى تون — خمسون سنتاً عليّ أن أسمعها، ١٢٣';
@@ -119,3 +122,37 @@ for (const weight of [400, 700]) {
     assert.ok(share < 0.02, `${face.fullName}: ${(share * 100).toFixed(1)} pixels in 100 inked ones differ from the installed copy`);
   });
 }
+
+const isLight = (colour) => [16, 8, 0].every((shift) => ((colour >> shift) & 0xff) > 0xc0);
+
+/** Points near a window's corners, where both pages show only their background. */
+function cornerPoints({ x, y, width, height }) {
+  const inset = 6;
+  return [[inset, inset], [width - inset, inset], [inset, height - inset], [width - inset, height - inset]]
+    .map(([dx, dy]) => ({ x: x + dx, y: y + dy }));
+}
+
+test('neither window shows a light frame before its page paints', async () => {
+  const app = startApp(freshHome());
+  const watched = new Map(); // window id → its corner points
+  const light = new Set();
+  try {
+    const end = Date.now() + 12000;
+    let mainSeenAt = null;
+    while (Date.now() < end && (mainSeenAt === null || Date.now() - mainSeenAt < 1500)) {
+      for (const window of visibleWindows()) {
+        if (watched.has(window.id)) continue;
+        watched.set(window.id, { main: isMainWindow(window), points: cornerPoints(windowGeometry(window.id)) });
+        if (isMainWindow(window)) mainSeenAt = Date.now();
+      }
+      for (const [, { main, points }] of watched) {
+        if (screenColours(points).some(isLight)) light.add(main ? 'main' : 'splash');
+      }
+      await sleep(2);
+    }
+    assert.ok(mainSeenAt !== null, 'the main window came up');
+    assert.deepEqual([...light], []);
+  } finally {
+    app.kill();
+  }
+});
