@@ -159,12 +159,12 @@ constexpr std::size_t kFftBreakEvenLags = 100;
 //   under an octave leap (or a hum), which a tone at f with an extra sine explains as well; only
 //   partials between the harmonics of f (3f/2, 5f/2, …) prove the longer period.
 // Measured on every voiced frame of the corpus in bench/corpus (11 General MIDI timbres, 16 300
-// frames in the middle of notes) with c[τ] ≥ 0.02 and d[2τ] ≤ 0.05 d[τ]: the 308 frames a
-// semitone-true shamisen reports an octave high have d[2τ]/d[τ] ≤ 0.013 and a sub-partial
+// frames in the middle of notes) with c[τ] ≥ 0.02 and d[2τ] ≤ 0.05 d[τ]: the 308 frames in which
+// plain YIN hears the shamisen an octave high have d[2τ]/d[τ] ≤ 0.013 and a sub-partial
 // share of 0.06–0.07 of the odd energy; right frames of octave leaps (steel guitar, banjo) have
 // 0.57 or more; so 0.4 sits between them. With kRepeatRatio 0.05 the check also corrects 26 viola
-// frames (F#3) and halves no right frame; at 0.03 it leaves the viola alone, at 0.1 banjo leap
-// frames would pass the first two tests and rely on the third alone.
+// frames (F#3) and moves no right frame; at 0.03 it corrects 11 of them, at 0.1 banjo leap frames
+// would pass the first two tests and rely on the third alone.
 constexpr float kOddFloor = 0.02f;
 constexpr float kRepeatRatio = 0.05f;
 constexpr float kSubShare = 0.4f;
