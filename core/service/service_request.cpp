@@ -1,5 +1,6 @@
 #include "core/service/service_request.h"
 
+#include "core/bridge/json_limits.h"
 #include "core/service/service_reply.h"
 
 namespace ludara::service {
@@ -21,12 +22,12 @@ struct ErrorBody {
 };
 
 std::optional<ErrorBody> readErrorBody(const std::string& text) {
-  const Json value = Json::parse(text, nullptr, false);
-  if (!value.is_object()) return std::nullopt;
+  const std::optional<Json> value = parseOutsideJson(text);
+  if (!value || !value->is_object()) return std::nullopt;
   ErrorBody parsed;
   for (auto [key, field] : {std::pair{"code", &parsed.code}, std::pair{"error", &parsed.error}}) {
-    auto it = value.find(key);
-    if (it == value.end() || it->is_null()) continue;
+    auto it = value->find(key);
+    if (it == value->end() || it->is_null()) continue;
     if (!it->is_string()) return std::nullopt;
     *field = it->get<std::string>();
   }
@@ -44,9 +45,10 @@ Json errorReply(const HttpOutcome& outcome) {
 
 Json successReply(const HttpOutcome& outcome) {
   if (outcome.stage != HttpOutcome::Stage::Complete) return serviceReplyFailure("failed");
-  Json body = Json::parse(outcome.body, nullptr, false);
-  if (body.is_discarded()) return serviceReplyFailure("failed");
-  return serviceReplySuccess(std::move(body));
+  // Too deep a body counts as unreadable: the reply is written out to the page recursively.
+  std::optional<Json> body = parseOutsideJson(outcome.body);
+  if (!body) return serviceReplyFailure("failed");
+  return serviceReplySuccess(std::move(*body));
 }
 
 }  // namespace

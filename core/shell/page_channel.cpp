@@ -1,6 +1,9 @@
 #include "core/shell/page_channel.h"
 
 #include <memory>
+#include <variant>
+
+#include "core/bridge/json_limits.h"
 
 namespace ludara::shell {
 namespace {
@@ -27,30 +30,24 @@ gboolean deliverReply(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-// Reads {command: string, args: any} from the page; false when the message has another shape.
-bool readMessage(JSCValue* message, std::string& command, Json& args) {
+// Reads {command: string, args: any} from the page, or why it is refused.
+std::variant<CommandMessage, std::string> readMessage(JSCValue* message) {
   char* text = jsc_value_to_json(message, 0);
-  if (!text) return false;
-  Json parsed = Json::parse(text, nullptr, false);
+  if (!text) return std::string("a command message is {command, args}");
+  auto read = readCommandMessage(text);
   g_free(text);
-  if (!parsed.is_object()) return false;
-  auto name = parsed.find("command");
-  if (name == parsed.end() || !name->is_string()) return false;
-  command = name->get<std::string>();
-  auto found = parsed.find("args");
-  args = found == parsed.end() ? Json::object() : *found;
-  return true;
+  return read;
 }
 
 gboolean onMessage(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                    gpointer data) {
   const auto* dispatcher = static_cast<const Dispatcher*>(data);
-  std::string command;
-  Json args;
-  if (!readMessage(message, command, args)) {
-    webkit_script_message_reply_return_error_message(reply, "a command message is {command, args}");
+  auto read = readMessage(message);
+  if (const auto* refusal = std::get_if<std::string>(&read)) {
+    webkit_script_message_reply_return_error_message(reply, refusal->c_str());
     return TRUE;
   }
+  const auto& [command, args] = std::get<CommandMessage>(read);
   webkit_script_message_reply_ref(reply);
   JSCContext* context = jsc_value_get_context(message);
   g_object_ref(context);

@@ -21,6 +21,8 @@ Reply delivered(Delivery delivery, int status, std::string body) {
   return r;
 }
 
+std::string nested(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
 Json get(const std::string& path) {
   return serviceRequest(Method::Get, path, std::nullopt, std::nullopt, 20);
 }
@@ -44,6 +46,11 @@ TEST(ServiceRequest, MapsEveryResponseToOneReply) {
       {"200 empty", answer(200, ""), R"({"ok":false,"failure":"failed"})"},
       {"200 plain text", answer(200, "hello", "text/plain"), R"({"ok":false,"failure":"failed"})"},
       {"200 two values", answer(200, "{} {}"), R"({"ok":false,"failure":"failed"})"},
+      {"200 nested to the limit", answer(200, nested(256)), R"({"ok":true,"body":)" + nested(256) + "}"},
+      {"200 nested one level more", answer(200, nested(257)), R"({"ok":false,"failure":"failed"})"},
+      {"200 KB of brackets", answer(200, nested(100000)), R"({"ok":false,"failure":"failed"})"},
+      {"401 nested too deep", answer(401, R"({"code":"bad_creds","x":)" + nested(300) + "}"),
+       R"({"ok":false,"failure":"auth"})"},
       {"200 not UTF-8", answer(200, "\"\xff\""), R"({"ok":false,"failure":"failed"})"},
       {"200 breaks mid-body", delivered(Delivery::BreakMidBody, 200, R"({"long":")" + bigText + "\"}"),
        R"({"ok":false,"failure":"failed"})"},
