@@ -7,6 +7,10 @@ namespace {
 
 constexpr std::uint32_t kMinMillis = 20;
 constexpr std::uint32_t kMaxMillis = 4000;
+// The output keeps 256 waiting notes and takes 320 commands at once, so a longer melody cannot
+// sound whole anyway; the bound sits well above any melody a student composes, and keeps a
+// hostile list from being read note by note on the main thread.
+constexpr std::size_t kMaxMelodyNotes = 4096;
 
 std::uint32_t clampMillis(std::uint32_t millis) { return std::clamp(millis, kMinMillis, kMaxMillis); }
 
@@ -39,7 +43,7 @@ void registerAudioCommands(Dispatcher& d, EngineHandle& handle, std::shared_ptr<
     return PlayTone{qIndex, clampMillis(a.uint32("millis"))};
   });
   posting("play_melody", [](const Args& a) {
-    std::vector<MelodyNoteArg> notes = a.melodyNotes("notes");
+    std::vector<MelodyNoteArg> notes = a.melodyNotes("notes", kMaxMelodyNotes);
     for (MelodyNoteArg& note : notes) note.millis = clampMillis(note.millis);
     return PlayMelody{std::move(notes)};
   });

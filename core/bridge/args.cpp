@@ -128,9 +128,13 @@ void Args::checkRecord(std::string_view where, const Json& record, std::size_t f
   }
 }
 
-std::vector<MelodyNoteArg> Args::melodyNotes(std::string_view key) const {
+std::vector<MelodyNoteArg> Args::melodyNotes(std::string_view key, std::size_t maxNotes) const {
   const Json& list = require(key);
   if (!list.is_array()) refuse(key, "expected a list of notes, got " + describe(list));
+  if (list.size() > maxNotes) {
+    refuse(key, "expected at most " + std::to_string(maxNotes) + " notes, got " +
+                    std::to_string(list.size()));
+  }
   static constexpr std::array<const char*, 3> fields{"qIndex", "atMillis", "millis"};
   std::vector<MelodyNoteArg> notes;
   notes.reserve(list.size());

@@ -47,7 +47,8 @@ class Args {
   // Any JSON value, passed on unchanged; only absence is refused.
   Json json(std::string_view key) const;
 
-  std::vector<MelodyNoteArg> melodyNotes(std::string_view key) const;
+  // A list longer than `maxNotes` is refused before any of its notes is read.
+  std::vector<MelodyNoteArg> melodyNotes(std::string_view key, std::size_t maxNotes) const;
   Quality quality(std::string_view key) const;
   MicQuality micQuality(std::string_view key) const;
 

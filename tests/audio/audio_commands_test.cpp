@@ -129,6 +129,28 @@ TEST(AudioCommands, RejectBadArgumentsWithoutPosting) {
   }
 }
 
+TEST(AudioCommands, RefuseAMelodyLongerThanTheBoundBeforeReadingItsNotes) {
+  struct Case {
+    std::size_t notes;
+    bool accepted;
+  };
+  const Case cases[] = {{4096, true}, {4097, false}, {1000000, false}};
+  Fixture f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.notes);
+    // Every note after the first is malformed: a refusal must come from the length alone.
+    Json notes = Json::array({Json::array({138, 0, 100})});
+    notes.insert(notes.end(), c.notes - 1, c.accepted ? Json::array({138, 0, 100}) : Json("x"));
+    const Outcome outcome = invoke(f.dispatcher, "play_melody", Json{{"notes", std::move(notes)}});
+    EXPECT_EQ(outcome.ok, c.accepted) << outcome.rejection;
+    EXPECT_EQ(f.posted().size(), c.accepted ? 1u : 0u);
+    if (!c.accepted) {
+      EXPECT_EQ(outcome.rejection, "invalid argument `notes` for command `play_melody`: expected at most 4096 "
+                                   "notes, got " + std::to_string(c.notes));
+    }
+  }
+}
+
 TEST(AudioCommands, AnswerNullWithoutAnEngine) {
   WorkerPool pool(1);
   Dispatcher d(pool);

@@ -90,13 +90,17 @@ TEST(Args, MelodyNotesAsObjectsOrTriples) {
       {"fractional pitch", R"({"notes": [[138.5, 0, 5]]})", "`notes[0].qIndex`"},
       {"not a list", R"({"notes": {"qIndex": 1}})", "`notes`"},
       {"element is text", R"({"notes": ["C4"]})", "`notes[0]`"},
+      {"as many as allowed", R"({"notes": [[138, 0, 500], [1, 2, 3], [1, 2, 3]]})", nullptr},
+      {"one more than allowed", R"({"notes": [[138, 0, 500], [1, 2, 3], [1, 2, 3], "C4"]})",
+       "`notes` for command `play_melody`: expected at most 3 notes, got 4"},
   };
+  constexpr std::size_t kMaxNotes = 3;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Json object = Json::parse(c.json);
     Args args("play_melody", object);
     if (!c.refusal) {
-      auto notes = args.melodyNotes("notes");
+      auto notes = args.melodyNotes("notes", kMaxNotes);
       EXPECT_EQ(notes.size(), object["notes"].size());
       if (!notes.empty()) {
         EXPECT_EQ(notes[0].qIndex, 138);
@@ -105,7 +109,7 @@ TEST(Args, MelodyNotesAsObjectsOrTriples) {
       continue;
     }
     try {
-      args.melodyNotes("notes");
+      args.melodyNotes("notes", kMaxNotes);
       ADD_FAILURE() << "accepted";
     } catch (const ArgError& e) {
       EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << e.what();
