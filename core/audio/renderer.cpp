@@ -1,6 +1,7 @@
 #include "core/audio/renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace ludara::audio {
@@ -44,6 +45,9 @@ void Renderer::apply(const OutputCommand& command) {
 }
 
 void Renderer::startVoice(float hz, std::uint32_t millis) {
+  // A pitch far above the scale comes out infinite, and its NaN samples would silence the whole
+  // mix; anything above the Nyquist frequency would only alias.
+  if (!std::isfinite(hz) || hz > 0.5f * m_sampleRate) return;
   for (Voice& voice : m_voices) {
     if (!voice.active) {
       voice.start(hz, millis, m_sampleRate, kVoiceAmplitude);
@@ -95,7 +99,8 @@ float Renderer::renderFrame() {
     if (voice.position >= voice.length) voice.active = false;
   }
   ++m_now;
-  return std::clamp(s, -1.0f, 1.0f);
+  // clamp passes NaN through, and a NaN turned into a 16-bit sample is undefined.
+  return std::isnan(s) ? 0.0f : std::clamp(s, -1.0f, 1.0f);
 }
 
 void Renderer::onOutput(void* interleaved, std::size_t frames) {

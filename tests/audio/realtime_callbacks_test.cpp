@@ -97,6 +97,7 @@ TEST(RealtimeCallbacks, NeitherAllocateNorLock) {
        },
        {0, 0}},
   };
+  rig.engine->handle(PlayTone{5000, 500});  // infinite: refused inside the callback
   for (int tone = 0; tone < 10; ++tone) rig.engine->handle(PlayTone{120 + tone, 500});
   std::vector<MelodyNoteArg> notes;
   for (std::uint32_t i = 0; i < 300; ++i) notes.push_back({138, 100 * i, 200});

@@ -100,6 +100,30 @@ TEST(Synthesis, ANinthToneIsNotHeard) {
   EXPECT_NE(render(7), eight);
 }
 
+TEST(Synthesis, APitchTooHighForTheOutputIsNotStartedAndSpoilsNothing) {
+  struct Case {
+    std::int32_t qIndex;
+    bool sounds;
+  };
+  // At 48 kHz: 276 is about 23680 Hz, 277 about 24381 Hz (above 24000); 5000 is infinite.
+  const Case cases[] = {{276, true}, {277, false}, {5000, false}, {2147483647, false}};
+  for (const SampleFormat format : {SampleFormat::F32, SampleFormat::I16}) {
+    Playing alone(format);
+    alone.engine->handle(PlayTone{138, 100});
+    const auto expected = alone.host->renderOutput(4800);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.qIndex) + (format == SampleFormat::F32 ? " f32" : " i16"));
+      Playing rig(format);
+      rig.engine->handle(PlayTone{c.qIndex, 100});
+      rig.engine->handle(PlayTone{138, 100});
+      rig.engine->handle(PlayMelody{{{c.qIndex, 0, 100}}});
+      const auto out = rig.host->renderOutput(4800);
+      EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float s) { return std::isfinite(s); }));
+      EXPECT_EQ(out != expected, c.sounds);
+    }
+  }
+}
+
 TEST(Synthesis, MelodyIsScheduledToTheSampleAndStopMelodyClearsWaitingNotes) {
   Playing rig;
   rig.engine->handle(PlayMelody{{{138, 0, 100}, {150, 500, 400}, {126, 1000, 100}}});
