@@ -18,7 +18,8 @@ void CaptureInput::onInput(const void* interleaved, std::size_t frames) {
       for (std::size_t i = 0; i < frames; ++i) {
         float s;
         std::memcpy(&s, bytes + i * m_channels * 4, 4);
-        m_ring.push(s);
+        // A NaN or infinity would poison every window it passes through.
+        m_ring.push(std::isfinite(s) ? s : 0.0f);
       }
       break;
     case SampleFormat::I16:

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "core/audio/capture.h"
 #include "tests/audio/test_support.h"
 
@@ -32,11 +35,12 @@ TEST(CaptureInput, TakesTheFirstChannelAndConverts) {
   }
   SpscRing<float> ring(16);
   CaptureInput input(SampleFormat::F32, 3, ring);
-  const float frames[] = {0.25f, 9, 9, -0.5f, 9, 9};
-  input.onInput(frames, 2);
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  const float frames[] = {0.25f, 9, 9, -0.5f, 9, 9, NAN, 9, 9, kInf, 9, 9, -kInf, 9, 9, 3e38f, 9, 9};
+  input.onInput(frames, 6);
   std::vector<float> got;
   ring.drain([&](float s) { got.push_back(s); });
-  EXPECT_EQ(got, (std::vector<float>{0.25f, -0.5f}));
+  EXPECT_EQ(got, (std::vector<float>{0.25f, -0.5f, 0.0f, 0.0f, 0.0f, 3e38f}));
 }
 
 TEST(SpscRing, DropsTheNewestWhenFull) {
@@ -91,6 +95,41 @@ TEST(Capture, PayloadKeysAndNumbers) {
                                       std::next(p.begin(), 3).key()}));
   EXPECT_NEAR(p["f0"].get<double>(), 440.02, 0.01);
   EXPECT_NEAR(p["rms"].get<double>(), 0.5 / std::sqrt(2.0), 1e-3);
+}
+
+TEST(Capture, NonFiniteOrOverflowingInputMakesNoVoicedFrames) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* name;
+    float value;        // every sample of the window
+    Json rms;           // as written in the payload
+  };
+  const Case cases[] = {
+      {"NaN", NAN, 0},
+      {"infinity", kInf, 0},
+      {"minus infinity", -kInf, 0},
+      {"squares overflow", 3e38f, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Listening rig(0.0);
+    rig.feed(std::vector<float>(2048, c.value));
+    const auto frames = rig.frames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0]["f0"], nullptr);
+    EXPECT_EQ(frames[0]["conf"], 0);
+    EXPECT_EQ(frames[0]["rms"], c.rms);
+  }
+  {
+    SCOPED_TRACE("a few NaN samples in a tone");
+    Listening rig(0.0);
+    auto tone = sine(440, 0.5, 2048);
+    for (std::size_t i = 100; i < tone.size(); i += 400) tone[i] = NAN;
+    rig.feed(tone);
+    const auto frames = rig.frames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_NEAR(frames[0]["f0"].get<double>(), 440, 1);
+  }
 }
 
 TEST(Capture, WindowFollowsThePreviousFrame) {
