@@ -105,8 +105,8 @@ void AudioEngine::on(const StartMetronome& m) {
   }
   const float sr = m_output->sampleRate();
   const std::uint64_t samplesPerBeat = toFrames(static_cast<double>(sr) * 60.0 / static_cast<double>(m.bpm));
-  const std::uint32_t countInBeats = m.countInBars * m.beatsPerBar;
-  m_output->push(OutputCommand::startMetronome(m.beatsPerBar, countInBeats, samplesPerBeat));
+  m_output->push(OutputCommand::startMetronome(m.beatsPerBar, countInBeats(m.countInBars, m.beatsPerBar),
+                                               samplesPerBeat));
   sendStatus(listening(), true, sr, std::nullopt, std::nullopt);
 }
 

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "core/audio/audio_host.h"
 #include "core/audio/spsc_ring.h"
@@ -40,6 +41,15 @@ struct TickRecord {
   std::uint32_t bar = 0;
   bool countIn = false;
 };
+
+// The count-in of a start-metronome command, countInBars × beatsPerBar. The command carries 32
+// bits, and a wrapped product could come out 0 and skip the count-in altogether; held to the
+// highest count instead, which no count-in reaches in a lifetime.
+constexpr std::uint32_t countInBeats(std::uint32_t countInBars, std::uint32_t beatsPerBar) {
+  const std::uint64_t beats = std::uint64_t{countInBars} * beatsPerBar;
+  return beats > std::numeric_limits<std::uint32_t>::max() ? std::numeric_limits<std::uint32_t>::max()
+                                                           : static_cast<std::uint32_t>(beats);
+}
 
 inline constexpr std::size_t kOutputCommandCapacity = 320;
 inline constexpr std::size_t kTickCapacity = 256;

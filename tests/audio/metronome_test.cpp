@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/audio/renderer.h"
 #include "tests/audio/test_support.h"
 
 namespace ludara::audio {
@@ -74,6 +75,11 @@ TEST(Metronome, BarsBeatsAndAccents) {
   const Case cases[] = {
       {"no count-in", 120, 3, 0, {{1, 1, false}, {2, 1, false}, {3, 1, false}, {1, 2, false}}},
       {"one beat per bar", 120, 1, 1, {{1, 1, true}, {1, 1, false}, {1, 2, false}, {1, 3, false}}},
+      // Products past 32 bits: a wrapped count-in would be 0 or 1 beat long.
+      {"2^31 bars of 2 beats", 120, 2, 2147483648u, {{1, 1, true}, {2, 1, true}, {1, 2, true}, {2, 2, true}}},
+      {"2 bars of 2^31 beats", 120, 2147483648u, 2, {{1, 1, true}, {2, 1, true}, {3, 1, true}, {4, 1, true}}},
+      {"the largest of both", 120, 4294967295u, 4294967295u,
+       {{1, 1, true}, {2, 1, true}, {3, 1, true}, {4, 1, true}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -84,6 +90,21 @@ TEST(Metronome, BarsBeatsAndAccents) {
     for (std::size_t i = 0; i < ticks.size(); ++i) {
       EXPECT_EQ(std::make_tuple(ticks[i].beat, ticks[i].bar, ticks[i].countIn), c.ticks[i]);
     }
+  }
+}
+
+TEST(Metronome, CountInBeatsAreHeldToTheirRange) {
+  constexpr std::uint32_t kMax = 4294967295u;
+  struct Case {
+    std::uint32_t bars, beatsPerBar, beats;
+  };
+  const Case cases[] = {
+      {0, 4, 0},          {2, 4, 8},          {kMax, 1, kMax},           {65537, 65535, kMax},
+      {65537, 65536, kMax}, {2147483648u, 2, kMax}, {kMax, kMax, kMax},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.bars) + " bars of " + std::to_string(c.beatsPerBar));
+    EXPECT_EQ(countInBeats(c.bars, c.beatsPerBar), c.beats);
   }
 }
 
