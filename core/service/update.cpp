@@ -1,6 +1,7 @@
 #include "core/service/update.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/platform/files.h"
 #include "core/service/http_exchange.h"
@@ -45,9 +46,56 @@ bool hasParentComponent(const fs::path& path) {
   return std::any_of(path.begin(), path.end(), [](const fs::path& part) { return part == ".."; });
 }
 
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  c = asciiLower(c);
+  return (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
+}
+
+// `path` with its percent escapes decoded; nullopt when an escape is malformed.
+std::optional<std::string> percentDecoded(std::string_view path) {
+  std::string out;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (path[i] != '%') {
+      out += path[i];
+      continue;
+    }
+    if (i + 2 >= path.size()) return std::nullopt;
+    const int high = hexValue(path[i + 1]);
+    const int low = hexValue(path[i + 2]);
+    if (high < 0 || low < 0) return std::nullopt;
+    out += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  return out;
+}
+
+// A path that names one file exactly as written: the client or a server in between would
+// resolve dot segments and collapse empty ones, and may read a backslash as a separator, which
+// would lead out of the download folder after the prefix was checked.
+bool isPlainPath(std::string_view path) {
+  if (path.find_first_of("?#") != std::string_view::npos) return false;
+  const std::optional<std::string> decoded = percentDecoded(path);
+  if (!decoded || decoded->empty() || decoded->front() != '/' ||
+      decoded->find('\\') != std::string::npos) {
+    return false;
+  }
+  std::string_view rest = std::string_view(*decoded).substr(1);
+  while (true) {
+    const std::size_t slash = rest.find('/');
+    const std::string_view segment = rest.substr(0, slash);
+    if (segment.empty() || segment == "." || segment == "..") return false;
+    if (slash == std::string_view::npos) return true;
+    rest.remove_prefix(slash + 1);
+  }
+}
+
 // A regular file of the update folder, named through the folder itself (no ".." detour) and
 // still inside it once symbolic links are resolved.
 bool isUpdateFile(const fs::path& path) {
+  // The system calls stop at a NUL byte, so the checks would look at one file and the file
+  // manager would be asked about another name.
+  if (path.native().find('\0') != std::string::npos) return false;
   const fs::path folder = updateFolder();
   if (!strictlyInside(path, folder) || hasParentComponent(path)) return false;
   std::error_code ec;
@@ -74,7 +122,8 @@ Json downloadUpdate(const std::string& url, const std::string& sha256,
                     const std::string& filename) {
   const ServiceSettings settings = serviceSettings();
   const std::string prefix = std::string(settings.baseUrl) + "/dl/";
-  if (!url.starts_with(prefix) || !isAcceptedFileName(filename)) {
+  if (!url.starts_with(prefix) || !isPlainPath(std::string_view(url).substr(settings.baseUrl.size())) ||
+      !isAcceptedFileName(filename)) {
     return serviceReplyFailure("failed");
   }
   HttpRequest request;

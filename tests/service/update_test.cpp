@@ -81,6 +81,7 @@ TEST_F(UpdateDownload, ChecksEveryStepBeforeSaving) {
   broken.delivery = Delivery::BreakMidBody;
   m_server.route("/dl/broken", broken);
   m_server.route("/dl/error", answer(401, R"({"code":"bad_creds","error":"x"})"));
+  m_server.route("/dl/0.4.0/ludara..AppImage", answer(200, m_installer, "application/octet-stream"));
   struct Case {
     const char* name;
     std::string url;
@@ -95,6 +96,20 @@ TEST_F(UpdateDownload, ChecksEveryStepBeforeSaving) {
       {"prefix compared case-sensitively", upper(base()) + "/dl/ludara.AppImage", m_digest, "a",
        kFailed, false},
       {"plain http", "http://service.ludara.test/dl/ludara.AppImage", m_digest, "a", kFailed, false},
+      {"a dot-dot segment", base() + "/dl/../api/version", m_digest, "a", kFailed, false},
+      {"an encoded dot-dot segment", base() + "/dl/%2e%2E/api/version", m_digest, "a", kFailed, false},
+      {"a dot segment", base() + "/dl/./ludara.AppImage", m_digest, "a", kFailed, false},
+      {"an empty segment", base() + "/dl//ludara.AppImage", m_digest, "a", kFailed, false},
+      {"an encoded slash that empties a segment", base() + "/dl/%2F/ludara.AppImage", m_digest, "a",
+       kFailed, false},
+      {"the prefix alone", base() + "/dl/", m_digest, "a", kFailed, false},
+      {"a backslash", base() + "/dl/..\\api\\version", m_digest, "a", kFailed, false},
+      {"an encoded backslash", base() + "/dl/..%5Capi%5cversion", m_digest, "a", kFailed, false},
+      {"a query", file + "?v=1", m_digest, "a", kFailed, false},
+      {"a fragment", file + "#top", m_digest, "a", kFailed, false},
+      {"a malformed escape", base() + "/dl/ludara.AppImage%2", m_digest, "a", kFailed, false},
+      {"dots inside a deeper name", base() + "/dl/0.4.0/ludara..AppImage", m_digest, "deeper.AppImage",
+       saved("deeper.AppImage"), true},
       {"name with a slash", file, m_digest, "a/b", kFailed, false},
       {"name starting with a dot", file, m_digest, ".AppImage", kFailed, false},
       {"name with a space", file, m_digest, "a b", kFailed, false},
@@ -119,7 +134,8 @@ TEST_F(UpdateDownload, ChecksEveryStepBeforeSaving) {
     EXPECT_EQ(m_server.received().size(), before + (c.requested ? 1 : 0));
   }
   // Only the two accepted files were written, whole, with nothing left over beside them.
-  EXPECT_EQ(listing(folder()), (std::vector<std::string>{longestName, "ludara-0.4.0-linux-x86_64.AppImage"}));
+  EXPECT_EQ(listing(folder()),
+            (std::vector<std::string>{longestName, "deeper.AppImage", "ludara-0.4.0-linux-x86_64.AppImage"}));
   EXPECT_EQ(readFile(folder() / longestName), m_installer);
 }
 
@@ -171,6 +187,7 @@ TEST_F(RevealAndOpen, RevealOnlyRegularFilesOfTheUpdateFolder) {
       {"a missing file", (folder() / "missing.AppImage").string(), false},
       {"a relative path", "ludara-updates/ludara.AppImage", false},
       {"a link that leads outside", (folder() / "escape.bin").string(), false},
+      {"a NUL byte after a real file's name", downloaded + std::string("\0junk", 5), false},
       {"a link to a file inside", (folder() / "alias.AppImage").string(), true},
       {"the downloaded file", downloaded, true},
   };
