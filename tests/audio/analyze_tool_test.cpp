@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <cmath>
@@ -76,6 +79,12 @@ std::string writeFile(const std::string& name, const std::string& bytes) {
   return path.string();
 }
 
+std::vector<float> sine440(double seconds, unsigned rate) {
+  std::vector<float> out(static_cast<std::size_t>(seconds * rate));
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = static_cast<float>(0.4 * std::sin(2 * std::numbers::pi * 440 * i / rate));
+  return out;
+}
+
 double hertz(int qIndex) { return 440.0 * std::pow(2.0, (qIndex - 138) / 24.0); }
 
 TEST(AnalyzeTool, QuarterToneScaleGivesItsNotes) {
@@ -150,9 +159,18 @@ TEST(AnalyzeTool, BadFilesGiveOneLineAndFail) {
     w[34] = 8;  // bits per sample
     return w;
   }());
+  const std::vector<float> tone = sine440(0.1, 48000);
+  const std::string good = writeFile("good.wav", wavBytes(tone, 48000, 1, true));
+  const std::string noData = writeFile("nodata.wav", wavBytes(tone, 48000, 1, true).substr(0, 36));
+  const std::string emptyData = writeFile("emptydata.wav", wavBytes({}, 48000, 1, true));
+  std::vector<std::string> written = {text, eightBit, good, noData, emptyData};
+  const auto atRate = [&](unsigned rate) {
+    written.push_back(writeFile(std::to_string(rate) + ".wav", wavBytes(tone, rate, 1, false)));
+    return written.back();
+  };
   struct Case {
     std::string arguments;
-    const char* message;
+    std::string message;
   };
   const Case cases[] = {
       {"/nonexistent/take.wav", "cannot open /nonexistent/take.wav"},
@@ -160,6 +178,19 @@ TEST(AnalyzeTool, BadFilesGiveOneLineAndFail) {
       {eightBit, "only 16-bit PCM and 32-bit float"},
       {"", "no file given"},
       {"--min-hz low " + text, "not a number"},
+      {atRate(4294967295u), "a sample rate of 4294967295 Hz; only 8000 to 384000 Hz are supported"},
+      {atRate(100000000), "a sample rate of 100000000 Hz"},
+      {atRate(384001), "a sample rate of 384001 Hz"},
+      {atRate(7999), "a sample rate of 7999 Hz"},
+      {atRate(100), "a sample rate of 100 Hz"},
+      {noData, "has no audio data"},
+      {emptyData, "has no audio data"},
+      {"--latency-ms nan " + good, "the value of --latency-ms is not a finite number: nan"},
+      {"--min-hz nan " + good, "the value of --min-hz is not a finite number"},
+      {"--max-hz inf " + good, "the value of --max-hz is not a finite number"},
+      {"--onset-floor nan " + good, "the value of --onset-floor is not a finite number"},
+      {"--onset-sensitivity -nan " + good, "the value of --onset-sensitivity is not a finite number"},
+      {"--onset-floor 1e39 " + good, "the value of --onset-floor is not a finite number"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments);
@@ -169,8 +200,75 @@ TEST(AnalyzeTool, BadFilesGiveOneLineAndFail) {
     EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
   }
-  std::filesystem::remove(text);
-  std::filesystem::remove(eightBit);
+  for (const std::string& path : written) std::filesystem::remove(path);
+}
+
+TEST(AnalyzeTool, RatesAtTheEdgesLoseNoSamples) {
+  for (const unsigned rate : {8000u, 384000u}) {
+    SCOPED_TRACE(rate);
+    const std::size_t samples = 2048 + 40 * 512;
+    std::vector<float> tone = sine440(1.0, rate);
+    tone.resize(samples);
+    const std::string path = writeFile("edge.wav", wavBytes(tone, rate, 1, false));
+    const ToolRun run = analyze(path);
+    std::filesystem::remove(path);
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::size_t frames = 0;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);) {
+      const Json event = Json::parse(line);
+      if (event["event"] == "audio://pitch-frame") ++frames;
+    }
+    EXPECT_EQ(frames, 41u);
+  }
+}
+
+// The tool's own peak resident memory, in bytes, and the number of lines it wrote.
+struct Footprint {
+  int status;
+  long lines;
+  long peakBytes;
+};
+
+Footprint footprint(const std::string& path) {
+  const auto outFile = std::filesystem::temp_directory_path() / ("ludara-analyze-out-" + std::to_string(getpid()));
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::string tool = LUDARA_ANALYZE;
+  std::string file = path;
+  char* argv[] = {tool.data(), file.data(), nullptr};
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  Footprint got{-1, 0, 0};
+  int status = 0;
+  rusage usage{};
+  if (spawned == 0 && wait4(pid, &status, 0, &usage) == pid) {
+    got.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    got.peakBytes = usage.ru_maxrss * 1024L;
+  }
+  std::ifstream out(outFile);
+  got.lines = std::count(std::istreambuf_iterator<char>(out), std::istreambuf_iterator<char>(), '\n');
+  std::filesystem::remove(outFile);
+  return got;
+}
+
+TEST(AnalyzeTool, StreamsALongFileInMemoryThatDoesNotGrowWithIt) {
+  // 256 MB of eight-channel silence (sparse, so quick to make), about three minutes at 48 kHz.
+  constexpr unsigned kChannels = 8;
+  constexpr std::uint32_t kDataBytes = 256u << 20;
+  std::string header = wavBytes({}, 48000, kChannels, true);
+  header.replace(header.size() - 4, 4, std::string(reinterpret_cast<const char*>(&kDataBytes), 4));
+  const std::string path = writeFile("long.wav", header);
+  std::filesystem::resize_file(path, header.size() + kDataBytes);
+  const Footprint run = footprint(path);
+  std::filesystem::remove(path);
+  ASSERT_EQ(run.status, 0);
+  const std::size_t frames = kDataBytes / (4 * kChannels);
+  EXPECT_EQ(run.lines, static_cast<long>((frames - 2048) / 512 + 1));  // every sample analysed
+  // Reading the file whole would take more than all of it; streaming takes a few megabytes.
+  EXPECT_LT(run.peakBytes, static_cast<long>(kDataBytes / 4));
 }
 
 }  // namespace

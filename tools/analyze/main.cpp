@@ -1,12 +1,15 @@
 // ludara-analyze: runs the Core's capture and analysis path over a WAV file, as fast as the
 // CPU allows, and prints the events it would send to the page.
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/audio/audio_engine.h"
 #include "core/audio/event_payloads.h"
@@ -34,7 +37,9 @@ Options:
   --latency-ms MS         subtracted from every time (default 0; used within 0..500)
   --help                  this text
 
-A missing, unreadable or unsupported file prints one line on standard error and exits with 1.
+A missing, unreadable or unsupported file (sample rates from 8000 to 384000 Hz are supported),
+a file without audio data, or an option that is not a finite number prints one line on
+standard error and exits with 1.
 )";
 
 struct Options {
@@ -52,6 +57,10 @@ double number(const char* option, const char* text) {
   char* end = nullptr;
   const double value = std::strtod(text, &end);
   if (end == text || *end != '\0') fail(std::string("the value of ") + option + " is not a number: " + text);
+  // Every option ends up a 32-bit float in the analysis, where NaN would pass every clamp.
+  if (!std::isfinite(static_cast<float>(value))) {
+    fail(std::string("the value of ") + option + " is not a finite number: " + text);
+  }
   return value;
 }
 
@@ -108,17 +117,18 @@ class LineSink : public ludara::EventSink {
 int main(int argc, char** argv) {
   using namespace ludara::audio;
   const Options options = parse(argc, argv);
-  ludara::analyze::WavFile wav;
+  std::optional<ludara::analyze::WavReader> wav;
   try {
-    wav = ludara::analyze::readWav(options.path);
+    wav.emplace(options.path);
   } catch (const ludara::analyze::WavError& e) {
     fail(e.what());
   }
+  const ludara::analyze::WavFormat& file = wav->format();
 
   auto host = std::make_shared<VirtualHost>();
-  const SampleFormat format = wav.isFloat ? SampleFormat::F32 : SampleFormat::I16;
+  const SampleFormat format = file.isFloat ? SampleFormat::F32 : SampleFormat::I16;
   host->addDevice(VirtualHost::Device{
-      "file", StreamConfig{wav.sampleRate, wav.channels, format, wav.isFloat ? "f32" : "i16"}, std::nullopt});
+      "file", StreamConfig{file.sampleRate, file.channels, format, file.isFloat ? "f32" : "i16"}, std::nullopt});
   // A clock that stands still: frame times count samples from the start of the file.
   const SteadyTime origin{};
   AudioEngine engine(host, std::make_shared<LineSink>(), [origin] { return origin; });
@@ -128,14 +138,26 @@ int main(int argc, char** argv) {
   engine.handle(StartListening{std::nullopt});
   if (!engine.listening()) fail("the analysis could not start");
 
-  // One hop per pass, as the live engine sees it: each pass then chooses its window afresh.
+  // One hop per pass, as the live engine sees it: each pass then chooses its window afresh. A
+  // file with thousands of channels is read a few frames at a time, so the buffer stays small.
   constexpr std::size_t kBlock = 512;
-  const std::size_t frameBytes = wav.channels * (wav.isFloat ? 4u : 2u);
-  for (std::size_t at = 0; at < wav.frames(); at += kBlock) {
-    const std::size_t n = std::min(kBlock, wav.frames() - at);
-    host->deliverRaw(wav.data.data() + at * frameBytes, n);
-    engine.work();
+  constexpr std::size_t kMostBytesAtOnce = std::size_t{1} << 20;
+  const std::size_t piece = std::clamp<std::size_t>(kMostBytesAtOnce / file.frameBytes(), 1, kBlock);
+  std::vector<unsigned char> buffer(piece * file.frameBytes());
+  std::size_t inBlock = 0;
+  try {
+    while (const std::size_t n = wav->read(buffer.data(), std::min(piece, kBlock - inBlock))) {
+      host->deliverRaw(buffer.data(), n);
+      inBlock += n;
+      if (inBlock == kBlock) {
+        engine.work();
+        inBlock = 0;
+      }
+    }
+  } catch (const ludara::analyze::WavError& e) {
+    fail(e.what());
   }
+  if (inBlock > 0) engine.work();
   std::fflush(stdout);
   return std::ferror(stdout) ? 1 : 0;
 }

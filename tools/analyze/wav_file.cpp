@@ -1,9 +1,9 @@
 #include "tools/analyze/wav_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 namespace ludara::analyze {
 namespace {
@@ -17,58 +17,85 @@ std::uint16_t le16(const unsigned char* p) { return static_cast<std::uint16_t>(p
 constexpr std::uint16_t kPcm = 1;
 constexpr std::uint16_t kFloat = 3;
 constexpr std::uint16_t kExtensible = 0xFFFE;
+// The part of a format chunk that is read: up to the sub-format of an extensible one.
+constexpr std::size_t kFormatBytes = 26;
 
 }  // namespace
 
-WavFile readWav(const std::string& path) {
+WavReader::WavReader(const std::string& path) : m_path(path) {
   std::error_code error;
   if (std::filesystem::is_directory(path, error)) throw WavError("cannot open " + path + ": it is a folder");
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) throw WavError("cannot open " + path + ": " + std::strerror(errno));
-  const std::streamoff size = in.tellg();
-  if (size < 0) throw WavError("cannot read " + path);
-  std::vector<unsigned char> bytes(static_cast<std::size_t>(size));
-  in.seekg(0);
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) throw WavError("cannot read " + path);
-  if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
-    throw WavError(path + " is not a WAV file");
-  }
+  m_in.open(path, std::ios::binary);
+  if (!m_in) throw WavError("cannot open " + path + ": " + std::strerror(errno));
+  readHeader();
+}
 
-  WavFile wav;
+void WavReader::readHeader() {
+  m_in.seekg(0, std::ios::end);
+  const auto fileSize = static_cast<std::uint64_t>(std::max<std::streamoff>(m_in.tellg(), 0));
+  m_in.seekg(0);
+  unsigned char riff[12];
+  if (!m_in.read(reinterpret_cast<char*>(riff), 12) || std::memcmp(riff, "RIFF", 4) != 0 ||
+      std::memcmp(riff + 8, "WAVE", 4) != 0) {
+    throw WavError(m_path + " is not a WAV file");
+  }
   bool haveFormat = false;
   unsigned bits = 0;
   std::uint16_t format = 0;
-  std::size_t at = 12;
-  while (at + 8 <= bytes.size()) {
-    const unsigned char* chunk = bytes.data() + at;
-    const std::size_t size = le32(chunk + 4);
-    const std::size_t available = std::min(size, bytes.size() - at - 8);
-    if (std::memcmp(chunk, "fmt ", 4) == 0) {
-      if (available < 16) throw WavError(path + " has a damaged format chunk");
-      format = le16(chunk + 8);
-      wav.channels = le16(chunk + 10);
-      wav.sampleRate = le32(chunk + 12);
-      bits = le16(chunk + 22);
-      if (format == kExtensible && available >= 26) format = le16(chunk + 32);
+  std::uint64_t at = 12;
+  std::uint64_t dataStart = 0;
+  std::uint64_t dataBytes = 0;
+  bool haveData = false;
+  unsigned char header[8];
+  while (m_in.seekg(static_cast<std::streamoff>(at)) && m_in.read(reinterpret_cast<char*>(header), 8)) {
+    const std::uint64_t size = le32(header + 4);
+    const std::uint64_t available = std::min(size, fileSize - at - 8);
+    if (std::memcmp(header, "fmt ", 4) == 0) {
+      unsigned char chunk[kFormatBytes] = {};
+      if (available < 16 || !m_in.read(reinterpret_cast<char*>(chunk), static_cast<std::streamsize>(std::min<std::uint64_t>(available, kFormatBytes)))) {
+        throw WavError(m_path + " has a damaged format chunk");
+      }
+      format = le16(chunk);
+      m_format.channels = le16(chunk + 2);
+      m_format.sampleRate = le32(chunk + 4);
+      bits = le16(chunk + 14);
+      if (format == kExtensible && available >= kFormatBytes) format = le16(chunk + 24);
       haveFormat = true;
-    } else if (std::memcmp(chunk, "data", 4) == 0) {
-      if (!haveFormat) throw WavError(path + " has its data before its format");
-      wav.data.assign(chunk + 8, chunk + 8 + available);
+    } else if (std::memcmp(header, "data", 4) == 0) {
+      if (!haveFormat) throw WavError(m_path + " has its data before its format");
+      dataStart = at + 8;
+      dataBytes = available;
+      haveData = true;
       break;
     }
     at += 8 + size + (size & 1);
   }
-  if (!haveFormat) throw WavError(path + " has no format chunk");
-  if (wav.channels == 0 || wav.sampleRate == 0) throw WavError(path + " has no channels or no sample rate");
-  if (format == kPcm && bits == 16) {
-    wav.isFloat = false;
-  } else if (format == kFloat && bits == 32) {
-    wav.isFloat = true;
-  } else {
-    throw WavError(path + ": only 16-bit PCM and 32-bit float WAV files are supported");
+  if (!haveFormat) throw WavError(m_path + " has no format chunk");
+  if (m_format.channels == 0 || m_format.sampleRate == 0) throw WavError(m_path + " has no channels or no sample rate");
+  if (m_format.sampleRate < kLowestRate || m_format.sampleRate > kHighestRate) {
+    throw WavError(m_path + " has a sample rate of " + std::to_string(m_format.sampleRate) + " Hz; only " +
+                   std::to_string(kLowestRate) + " to " + std::to_string(kHighestRate) + " Hz are supported");
   }
-  wav.data.resize(wav.frames() * wav.channels * (wav.isFloat ? 4u : 2u));
-  return wav;
+  if (format == kPcm && bits == 16) {
+    m_format.isFloat = false;
+  } else if (format == kFloat && bits == 32) {
+    m_format.isFloat = true;
+  } else {
+    throw WavError(m_path + ": only 16-bit PCM and 32-bit float WAV files are supported");
+  }
+  m_framesLeft = dataBytes / m_format.frameBytes();
+  if (!haveData || m_framesLeft == 0) throw WavError(m_path + " has no audio data");
+  m_in.seekg(static_cast<std::streamoff>(dataStart));
+}
+
+std::size_t WavReader::read(unsigned char* out, std::size_t frames) {
+  const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(frames, m_framesLeft));
+  if (n == 0) return 0;
+  if (!m_in.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(n * m_format.frameBytes()))) {
+    throw WavError("cannot read " + m_path);
+  }
+  m_framesLeft -= n;
+  return n;
 }
 
 }  // namespace ludara::analyze
