@@ -150,12 +150,14 @@ export function childPids(pid, name) {
   }
 }
 
-/** Waits up to `ms` for process `pid` to end; true when it has. */
+/**
+ * Waits up to `ms` for process `pid` to end; true when it has. A process that has ended but that
+ * its parent (the driver) has not reaped yet is a zombie, and counts as ended.
+ */
 export async function processEnds(pid, ms) {
   const ended = () => {
     try {
-      process.kill(pid, 0);
-      return false;
+      return readFileSync(`/proc/${pid}/stat`, 'utf8').replace(/^.*\) /s, '').startsWith('Z');
     } catch {
       return true;
     }
