@@ -51,15 +51,7 @@ void WavReader::readHeader() {
     const std::uint64_t size = le32(header + 4);
     const std::uint64_t available = std::min(size, fileSize - at - 8);
     if (std::memcmp(header, "fmt ", 4) == 0) {
-      unsigned char chunk[kFormatBytes] = {};
-      if (available < 16 || !m_in.read(reinterpret_cast<char*>(chunk), static_cast<std::streamsize>(std::min<std::uint64_t>(available, kFormatBytes)))) {
-        throw WavError(m_path + " has a damaged format chunk");
-      }
-      format = le16(chunk);
-      m_format.channels = le16(chunk + 2);
-      m_format.sampleRate = le32(chunk + 4);
-      bits = le16(chunk + 14);
-      if (format == kExtensible && available >= kFormatBytes) format = le16(chunk + 24);
+      readFormatChunk(available, format, bits);
       haveFormat = true;
     } else if (std::memcmp(header, "data", 4) == 0) {
       if (!haveFormat) throw WavError(m_path + " has its data before its format");
@@ -71,6 +63,26 @@ void WavReader::readHeader() {
     at += 8 + size + (size & 1);
   }
   if (!haveFormat) throw WavError(m_path + " has no format chunk");
+  checkFormat(format, bits);
+  m_framesLeft = dataBytes / m_format.frameBytes();
+  if (!haveData || m_framesLeft == 0) throw WavError(m_path + " has no audio data");
+  m_in.seekg(static_cast<std::streamoff>(dataStart));
+}
+
+void WavReader::readFormatChunk(std::uint64_t available, std::uint16_t& format, unsigned& bits) {
+  unsigned char chunk[kFormatBytes] = {};
+  const auto wanted = static_cast<std::streamsize>(std::min<std::uint64_t>(available, kFormatBytes));
+  if (available < 16 || !m_in.read(reinterpret_cast<char*>(chunk), wanted)) {
+    throw WavError(m_path + " has a damaged format chunk");
+  }
+  format = le16(chunk);
+  m_format.channels = le16(chunk + 2);
+  m_format.sampleRate = le32(chunk + 4);
+  bits = le16(chunk + 14);
+  if (format == kExtensible && available >= kFormatBytes) format = le16(chunk + 24);
+}
+
+void WavReader::checkFormat(std::uint16_t format, unsigned bits) {
   if (m_format.channels == 0 || m_format.sampleRate == 0) throw WavError(m_path + " has no channels or no sample rate");
   if (m_format.sampleRate < kLowestRate || m_format.sampleRate > kHighestRate) {
     throw WavError(m_path + " has a sample rate of " + std::to_string(m_format.sampleRate) + " Hz; only " +
@@ -83,9 +95,6 @@ void WavReader::readHeader() {
   } else {
     throw WavError(m_path + ": only 16-bit PCM and 32-bit float WAV files are supported");
   }
-  m_framesLeft = dataBytes / m_format.frameBytes();
-  if (!haveData || m_framesLeft == 0) throw WavError(m_path + " has no audio data");
-  m_in.seekg(static_cast<std::streamoff>(dataStart));
 }
 
 std::size_t WavReader::read(unsigned char* out, std::size_t frames) {

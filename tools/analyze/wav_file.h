@@ -39,6 +39,10 @@ class WavReader {
 
  private:
   void readHeader();
+  // Reads the fields of a format chunk of `available` bytes into m_format, `format` and `bits`.
+  void readFormatChunk(std::uint64_t available, std::uint16_t& format, unsigned& bits);
+  // Throws unless the format is one the analysis accepts; sets isFloat.
+  void checkFormat(std::uint16_t format, unsigned bits);
 
   std::string m_path;
   std::ifstream m_in;
