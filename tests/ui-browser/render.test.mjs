@@ -166,3 +166,26 @@ test('no lesson shows the student an authoring note', async () => {
     await page.close();
   }
 });
+
+test('every number on a screen follows the numerals setting', async () => {
+  const screens = [
+    // The journey's own numbers: lesson numbers and counts (lesson prose keeps its digits as written).
+    ['the journey', async () => undefined, '.lesson-card-head, .badge'],
+    ['the play exercise', (page) => openExercise(page, 'u0-e8-play-do-major'), '.main-area'],
+    ['the tuner', (page) => page.locator('[data-nav="tuner"]').click(), '[data-card="strings"]'],
+    ['the fingerboard quiz', (page) => openExercise(page, 'u0-e7-fretboard-quiz'), '.main-area'],
+  ];
+  for (const [digits, foreign] of [['arabic', /[0-9]/], ['western', /[\u0660-\u0669]/]]) {
+    for (const [name, open, where] of screens) {
+      const { page, problems } = await openShell({ instrumentId: 'oud', digits });
+      await open(page);
+      await page.waitForTimeout(300);
+      // Note names such as C3 and G3 keep their Latin octave digit as they are written.
+      const text = await page.$$eval(where, (els) => els.flatMap((el) => [el.innerText, ...[...el.querySelectorAll('svg text')].map((t) => t.textContent)]).join('\n'));
+      const numbers = text.replace(/[A-G](?:[#b\u266F\u266D\u{1D12A}-\u{1D133}]*)-?\d/gu, '');
+      assert.doesNotMatch(numbers, foreign, `${name} in ${digits} numerals: ${numbers.match(foreign)?.[0]}`);
+      assert.deepEqual(problems, noProblems);
+      await page.close();
+    }
+  }
+});

@@ -130,12 +130,12 @@ test('a staff that starts empty fits its container once notes come, and follows 
   }
 });
 
-test('triplets, rests, dots, double bar and the ninth degree in Latin digits', async () => {
+test('triplets, rests, dots, double bar and the ninth degree in the same numerals as the first eight', async () => {
   const tuplets = await page.$$eval('[data-fixture="rhythm"] svg .vf-tuplet', (g) => g.length);
   assert.equal(tuplets, 1);
   const texts = await overlayTexts('rhythm');
   const degrees = texts.filter((t) => /^[0-9٠-٩]+$/.test(t.text)).map((t) => t.text);
-  assert.deepEqual(degrees, ['١', '٢', '٣', '٤', '٥', '٦', '٧', '٨', '9']);
+  assert.deepEqual(degrees, ['١', '٢', '٣', '٤', '٥', '٦', '٧', '٨', '٩']);
   assert.equal(await page.$$eval('[data-fixture="rhythm"] svg .vf-stavebarline', (g) => g[g.length - 1].querySelectorAll('rect').length), 2);
 });
 

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import {
   countPhrase, formatMagnitude, formatMillis, formatNumber, formatSignedCents,
-  ordinalFeminine, ordinalMasculine, toArabicDigits,
+  localDigits, ordinalFeminine, ordinalMasculine, setNumeralMode, toArabicDigits,
 } from './arabicText';
 
 describe('numbers', () => {
@@ -64,5 +64,22 @@ describe('countPhrase', () => {
     { n: 0, text: '٠ لحناً' },
   ])('$n → $text', ({ n, text }) => {
     expect(countPhrase(n, melodies)).toBe(text);
+  });
+});
+
+describe('the one numeral setting', () => {
+  it.each([
+    { mode: 'arabic' as const, local: ['١٢', '٣/٤ تون'], number: '٤٤٠.٥', ordinal: 'رقم ١١', cents: '−١٣ سنت' },
+    { mode: 'western' as const, local: ['12', '3/4 تون'], number: '440.5', ordinal: 'رقم 11', cents: '−13 سنت' },
+  ])('writes every number in $mode numerals', ({ mode, local, number, ordinal, cents }) => {
+    setNumeralMode(mode);
+    try {
+      expect([localDigits('12'), localDigits('٣/٤ تون')]).toEqual(local);
+      expect(formatNumber(440.5)).toBe(number);
+      expect(ordinalFeminine(11)).toBe(ordinal);
+      expect(formatSignedCents(-12.6)).toBe(cents);
+    } finally {
+      setNumeralMode('arabic');
+    }
   });
 });

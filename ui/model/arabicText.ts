@@ -1,6 +1,6 @@
 // Writing numbers in Arabic: digits, signed cents, ordinals and number agreement.
-// Exports: NumeralMode, PluralForms, toArabicDigits, formatNumber, formatMagnitude,
-// formatMillis, formatSignedCents, ordinalFeminine, ordinalMasculine, countPhrase.
+// Exports: NumeralMode, PluralForms, setNumeralMode, toArabicDigits, toWesternDigits, localDigits,
+// formatNumber, formatMagnitude, formatMillis, formatSignedCents, ordinalFeminine, ordinalMasculine, countPhrase.
 
 export type NumeralMode = 'arabic' | 'western';
 
@@ -14,11 +14,27 @@ export interface PluralForms {
 
 const arabicIndicZero = 0x0660;
 
+// One numeral system for every number the student reads; the settings choose it.
+let numerals: NumeralMode = 'arabic';
+
+export function setNumeralMode(mode: NumeralMode): void {
+  numerals = mode;
+}
+
 export function toArabicDigits(text: string): string {
   return text.replace(/[0-9]/g, (d) => String.fromCharCode(arabicIndicZero + Number(d)));
 }
 
-export function formatNumber(value: number, mode: NumeralMode = 'arabic'): string {
+export function toWesternDigits(text: string): string {
+  return text.replace(/[\u0660-\u0669]/g, (d) => String(d.charCodeAt(0) - arabicIndicZero));
+}
+
+/** The digits of a shown text in the chosen numeral system, whichever system they were written in. */
+export function localDigits(text: string): string {
+  return numerals === 'arabic' ? toArabicDigits(text) : toWesternDigits(text);
+}
+
+export function formatNumber(value: number, mode: NumeralMode = numerals): string {
   const text = Number.isInteger(value) ? String(value) : value.toFixed(1);
   return mode === 'arabic' ? toArabicDigits(text) : text;
 }
@@ -45,12 +61,12 @@ const feminineOrdinals = [
 const masculineOrdinals = ['الأول', 'الثاني', 'الثالث', 'الرابع', 'الخامس', 'السادس', 'السابع'];
 
 export function ordinalFeminine(n: number): string {
-  return feminineOrdinals[n - 1] ?? `رقم ${toArabicDigits(String(n))}`;
+  return feminineOrdinals[n - 1] ?? `رقم ${localDigits(String(n))}`;
 }
 
 export function ordinalMasculine(n: number): string {
   if (n === 0) return '';
-  return masculineOrdinals[n - 1] ?? toArabicDigits(String(n));
+  return masculineOrdinals[n - 1] ?? localDigits(String(n));
 }
 
 export function countPhrase(n: number, forms: PluralForms): string {

@@ -1,3 +1,4 @@
+import { setNumeralMode } from './arabicText';
 import { describe, expect, it } from 'vitest';
 import {
   cellCentre, courseLineWidth, headerTexts, instrumentGrid, leverText, oudGrid, positionBandSteps,
@@ -27,13 +28,22 @@ describe('grids', () => {
 });
 
 describe('headers', () => {
-  it('numbers dastāns in Latin digits after the open "٠"', () => {
-    expect(headerTexts(4, 'dastan').map((h) => h.text)).toEqual(['٠', '1', '2', '3']);
+  it.each([
+    { mode: 'arabic' as const, dastan: ['مطلق', '١', '٢', '٣'], violin: ['مطلق', '١', '١', '٢'] },
+    { mode: 'western' as const, dastan: ['مطلق', '1', '2', '3'], violin: ['مطلق', '1', '1', '2'] },
+  ])('names the open column and numbers the rest in $mode numerals', ({ mode, dastan, violin }) => {
+    setNumeralMode(mode);
+    try {
+      expect(headerTexts(4, 'dastan').map((h) => h.text)).toEqual(dastan);
+      expect(headerTexts(4, 'position').map((h) => h.text)).toEqual(violin);
+    } finally {
+      setNumeralMode('arabic');
+    }
   });
 
   it('shows violin fingers, dimmed when stretched and blank past the fourth', () => {
     expect(headerTexts(10, 'position').map((h) => [h.text, h.dimmed])).toEqual([
-      ['٠', false], ['١', true], ['١', false], ['٢', true], ['٢', false],
+      ['مطلق', false], ['١', true], ['١', false], ['٢', true], ['٢', false],
       ['٣', true], ['٣', false], ['٤', true], ['٤', false], ['', false],
     ]);
     expect([positionBandSteps(7), positionBandSteps(12)]).toEqual([7, 8]);

@@ -2,7 +2,7 @@
 // Exports: BoardGrid, oudGrid, instrumentGrid, cellCentre, cellBox, courseLineWidth,
 // headerTexts, HeaderText, visibleCourses, registerGroup, leverText, positionBandSteps.
 
-import { toArabicDigits } from './arabicText';
+import { localDigits } from './arabicText';
 import { violinFinger } from './instruments';
 
 /** Columns are steps 0..highest from left to right; rows are courses, the lowest course first. */
@@ -59,19 +59,20 @@ export interface HeaderText {
 }
 
 /**
- * Numbers over the columns: dastāns in Latin digits as in oud books (open is "٠"); for the
- * violin, the finger of each step in first position, dimmed where the finger is stretched.
+ * Texts over the columns, in the chosen numerals like every other number: the open column is
+ * named "مطلق" (an Arabic-Indic zero reads as a dot), then dastāns by number; for the violin, the
+ * finger of each step in first position, dimmed where the finger is stretched.
  */
 export function headerTexts(columns: number, layout: 'dastan' | 'position'): HeaderText[] {
   const texts: HeaderText[] = [];
   for (let step = 0; step < columns; step++) {
     if (step === 0) {
-      texts.push({ step, text: '٠', dimmed: false });
+      texts.push({ step, text: 'مطلق', dimmed: false });
     } else if (layout === 'dastan') {
-      texts.push({ step, text: String(step), dimmed: false });
+      texts.push({ step, text: localDigits(String(step)), dimmed: false });
     } else {
       const fingering = violinFinger(step);
-      texts.push({ step, text: fingering ? toArabicDigits(String(fingering.finger)) : '', dimmed: !!fingering?.extended });
+      texts.push({ step, text: fingering ? localDigits(String(fingering.finger)) : '', dimmed: !!fingering?.extended });
     }
   }
   return texts;
@@ -103,5 +104,5 @@ export function registerGroup(nameAr: string): number {
 /** A lever setting in quarter tones as shown in its ring: "+١", "−٢"; empty for 0. */
 export function leverText(shift: number): string {
   if (shift === 0) return '';
-  return `${shift > 0 ? '+' : '\u2212'}${toArabicDigits(String(Math.abs(shift)))}`;
+  return `${shift > 0 ? '+' : '\u2212'}${localDigits(String(Math.abs(shift)))}`;
 }

@@ -6,7 +6,7 @@
 // noteAtPosition, oudPositions, easiestOudPosition, stopsOf, liesOn, firstCourseStop,
 // courseIndexByName, isQuarterStop, violinFinger, oudPositionText, stopText.
 
-import { ordinalMasculine, toArabicDigits } from './arabicText';
+import { ordinalMasculine, localDigits } from './arabicText';
 import { letters, parseNote } from './notes';
 import type { StaffClef } from './staff';
 
@@ -238,20 +238,20 @@ export function violinFinger(step: number, position = 1): ViolinFingering | null
 }
 
 function betweenDastans(name: string, step: number): string {
-  return `وتر ${name} — بين الدستان ${toArabicDigits(String(Math.floor(step)))} والذي يليه`;
+  return `وتر ${name} — بين الدستان ${localDigits(String(Math.floor(step)))} والذي يليه`;
 }
 
 export function oudPositionText(position: OudPosition, courses: readonly Course[] = fiveCourseOud): string {
   const name = courseAt(courses, position.course).nameAr;
   if (position.dastan === 0) return `وتر ${name} مفتوح`;
   if (isQuarterStop(position)) return betweenDastans(name, position.dastan);
-  return `وتر ${name} — دستان ${toArabicDigits(String(position.dastan))}`;
+  return `وتر ${name} — دستان ${localDigits(String(position.dastan))}`;
 }
 
 function positionStopText(name: string, stop: Stop): string {
   const fingering = violinFinger(stop.step) ?? violinFinger(Math.floor(stop.step));
   if (!fingering) return `وتر ${name}`;
-  const text = `وتر ${name} — الإصبع ${toArabicDigits(String(fingering.finger))} — الموضع ${ordinalMasculine(fingering.position)}`;
+  const text = `وتر ${name} — الإصبع ${localDigits(String(fingering.finger))} — الموضع ${ordinalMasculine(fingering.position)}`;
   return isQuarterStop(stop) ? `${text} — منخفضاً (ربع تون)` : text;
 }
 
@@ -262,5 +262,5 @@ export function stopText(stop: Stop, instrument: Instrument): string {
   if (stop.step === 0) return `وتر ${name} مفتوح`;
   if (instrument.layout === 'position') return positionStopText(name, stop);
   if (isQuarterStop(stop)) return betweenDastans(name, stop.step);
-  return `وتر ${name} — ${instrument.stepNameAr} ${toArabicDigits(String(stop.step))}`;
+  return `وتر ${name} — ${instrument.stepNameAr} ${localDigits(String(stop.step))}`;
 }

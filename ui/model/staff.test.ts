@@ -38,8 +38,9 @@ describe('staff geometry', () => {
   it.each([
     { index: 0, text: '١' },
     { index: 7, text: '٨' },
-    { index: 8, text: '9' },
-    { index: 11, text: '12' },
+    // The ninth and later in the same numerals as the first eight, not switched to Latin.
+    { index: 8, text: '٩' },
+    { index: 11, text: '١٢' },
   ])('degree $index is $text', ({ index, text }) => {
     expect(degreeText(index)).toBe(text);
   });

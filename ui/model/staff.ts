@@ -6,7 +6,7 @@
 import type { Bracket } from './catalogues';
 import { isDottedCode, isRestCode } from './durations';
 import { type SpelledNote, easternName, letters } from './notes';
-import { toArabicDigits } from './arabicText';
+import { localDigits } from './arabicText';
 
 export type Verdict = 'ممتاز' | 'جيد' | 'راجع';
 
@@ -115,8 +115,7 @@ export function fitScale(containerWidth: number, naturalWidth: number): number {
 }
 
 export function degreeText(index: number): string {
-  const n = String(index + 1);
-  return index < 8 ? toArabicDigits(n) : n;
+  return localDigits(String(index + 1));
 }
 
 export function overlayNoteName(notes: readonly SpelledNote[], index: number, eastern: boolean): string {

@@ -1,4 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
+import { localDigits, setNumeralMode } from '../model/arabicText';
 import { createProgressStore, defaultSettings, parseStore, STORE_KEY, type KeyValueStorage } from './progressStore';
 
 function memoryStorage(initial?: string): KeyValueStorage & { text: () => string | null } {
@@ -203,5 +204,22 @@ describe('a store that no longer fits its storage', () => {
     expect(store.saveFailed()).toBe(false);
     store.addPracticeTime(12);
     expect(JSON.parse(storage.text()!).sessions).toEqual([{ date: '2026-04-02', seconds: 12 }]);
+  });
+});
+
+describe('numerals', () => {
+  it.each([
+    { stored: 'western', shown: '12', after: 'arabic', then: '١٢' },
+    { stored: 'arabic', shown: '١٢', after: 'western', then: '12' },
+  ] as const)('a store holding $stored numerals writes numbers so, and follows a change to $after', ({ stored, shown, after, then }) => {
+    try {
+      const store = createProgressStore(memoryStorage(JSON.stringify({ settings: { digits: stored } })));
+      store.settings();
+      expect(localDigits('12')).toBe(shown);
+      store.updateSettings({ digits: after });
+      expect(localDigits('12')).toBe(then);
+    } finally {
+      setNumeralMode('arabic');
+    }
   });
 });

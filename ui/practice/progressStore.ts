@@ -4,6 +4,7 @@ import { isDueAt, nextReview, type ReviewAnswer, type ReviewRecord } from './rev
 import { streakDays, totalPracticeSeconds, withPracticeTime, type PracticeSession } from './practiceLog';
 import { backupText, importedMelodies, melodyStamp, type ImportOutcome } from './backup';
 import { isRecord } from './jsonShape';
+import { setNumeralMode } from '../model/arabicText';
 import { instrumentById } from '../model/instruments';
 import { refA4Max, refA4Min } from '../model/pitch';
 import { TEMPO_MAX, TEMPO_MIN } from './shell/settingsModel';
@@ -209,9 +210,9 @@ export function createProgressStore(storage: KeyValueStorage | undefined, clock:
       } catch {
         // Storage refused (private mode, policy): start from the defaults.
       }
-      current = parseStore(text);
+      take(parseStore(text));
     }
-    return current;
+    return current!;
   }
 
   function notify(): void {
@@ -229,8 +230,14 @@ export function createProgressStore(storage: KeyValueStorage | undefined, clock:
     }
   }
 
-  function accept(store: ProgressStore): void {
+  // Numbers are written the way the record's settings say from the moment it is read.
+  function take(store: ProgressStore): void {
     current = store;
+    setNumeralMode(store.settings.digits);
+  }
+
+  function accept(store: ProgressStore): void {
+    take(store);
     saveFailed = false;
     notify();
   }

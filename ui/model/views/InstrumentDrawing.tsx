@@ -3,7 +3,7 @@
 // Exports: StopMark, InstrumentDrawingProps, InstrumentDrawing.
 
 import type { ReactElement } from 'react';
-import { toArabicDigits } from '../arabicText';
+import { localDigits } from '../arabicText';
 import { arabicFontFamily } from '../font';
 import { cellBox, cellCentre, courseLineWidth, headerTexts, instrumentGrid, positionBandSteps } from '../fingerboard';
 import { type Instrument, type Stop, isQuarterStop } from '../instruments';
@@ -91,7 +91,7 @@ export function InstrumentDrawing(props: InstrumentDrawingProps): ReactElement |
             {onCell && (
               <BoardCell
                 {...cellBox(grid, s, row)}
-                label={`${course.nameAr} ${instrument.stepNameAr} ${toArabicDigits(String(s))}`}
+                label={`${course.nameAr} ${instrument.stepNameAr} ${localDigits(String(s))}`}
                 onActivate={() => onCell({ course: row, step: s }, qIndex)}
               />
             )}

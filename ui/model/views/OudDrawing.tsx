@@ -2,7 +2,7 @@
 // Exports: OudMark, OudTone, OudDrawingProps, OudDrawing, oudToneColours.
 
 import type { ReactElement } from 'react';
-import { toArabicDigits } from '../arabicText';
+import { localDigits } from '../arabicText';
 import { arabicFontFamily } from '../font';
 import { cellBox, cellCentre, courseLineWidth, headerTexts, oudGrid } from '../fingerboard';
 import { type Course, type OudPosition, fiveCourseOud, isQuarterStop } from '../instruments';
@@ -78,7 +78,7 @@ export function OudDrawing(props: OudDrawingProps): ReactElement {
             {onCell && (
               <BoardCell
                 {...box}
-                label={`${course.nameAr} دستان ${toArabicDigits(String(d))}`}
+                label={`${course.nameAr} دستان ${localDigits(String(d))}`}
                 onActivate={() => onCell({ course: row, dastan: d }, qIndex)}
               />
             )}

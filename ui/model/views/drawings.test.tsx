@@ -15,7 +15,7 @@ describe('OudDrawing', () => {
     render(<OudDrawing showLabels />);
     const svg = screen.getByRole('img', { name: 'لوحة أوتار العود وأماكن النغمات' });
     expect([svg.getAttribute('width'), svg.getAttribute('height')]).toEqual(['714', '290']);
-    expect(texts(svg).slice(0, 10)).toEqual(['٠', '1', '2', '3', '4', '5', '6', '7', '8', '9']);
+    expect(texts(svg).slice(0, 10)).toEqual(['مطلق', '١', '٢', '٣', '٤', '٥', '٦', '٧', '٨', '٩']);
     expect(texts(svg)).toContain('دو# / ري♭');
     const lines = [...svg.querySelectorAll('line')];
     expect(lines.filter((l) => l.getAttribute('stroke') === '#8d7b6a').map((l) => l.getAttribute('stroke-width'))).toEqual(['3']);
@@ -67,7 +67,7 @@ describe('InstrumentDrawing', () => {
     expect(texts(svg)).toContain('الموضع الأول — الأصابع ١ إلى ٤');
     const header = [...svg.querySelectorAll('text')].filter((t) => t.getAttribute('y') === '22');
     expect(header.map((t) => [t.textContent, t.getAttribute('opacity')])).toEqual([
-      ['٠', '1'], ['١', '0.45'], ['١', '1'], ['٢', '0.45'], ['٢', '1'], ['٣', '0.45'], ['٣', '1'], ['٤', '0.45'],
+      ['مطلق', '1'], ['١', '0.45'], ['١', '1'], ['٢', '0.45'], ['٢', '1'], ['٣', '0.45'], ['٣', '1'], ['٤', '0.45'],
     ]);
     const dotted = [...svg.querySelectorAll('line')].filter((l) => l.getAttribute('stroke-dasharray') === '2 5');
     expect(dotted).toHaveLength(7);
@@ -86,7 +86,7 @@ describe('InstrumentDrawing', () => {
 
   it('numbers an oud by dastān and draws nothing for the qanun or the voice', () => {
     const { container } = render(<InstrumentDrawing instrument={instrumentById('oud6')} highestStep={3} />);
-    expect(texts(container).slice(0, 4)).toEqual(['٠', '1', '2', '3']);
+    expect(texts(container).slice(0, 4)).toEqual(['مطلق', '١', '٢', '٣']);
     expect(container.querySelector('.position-band')).toBeNull();
     cleanup();
     for (const id of ['qanun', 'voice']) {

@@ -4,7 +4,7 @@
 // fingeringTone, fingeringPlaces, scoreTone, gradeBadge, demonstrationOptions, TakeRecordInput,
 // takeRecord.
 
-import { toArabicDigits } from '../../model/arabicText';
+import { localDigits } from '../../model/arabicText';
 import { type AudioProfile, type Course, fiveCourseOud, oudPositionText } from '../../model/instruments';
 import type { Tone } from '../../model/views/palette';
 import type { Fingering } from '../curriculum/types';
@@ -73,7 +73,7 @@ export function fingeringPlaces(fingering: readonly Fingering[], courses: readon
     const course = courses.findIndex((c) => c.nameAr === entry.course);
     if (course < 0) return null;
     const position = { course, dastan: entry.dastan };
-    return { ...position, label: toArabicDigits(String(i + 1)), text: oudPositionText(position, courses) };
+    return { ...position, label: localDigits(String(i + 1)), text: oudPositionText(position, courses) };
   });
 }
 

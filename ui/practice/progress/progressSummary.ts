@@ -2,7 +2,7 @@
 // Exports: ProgressTile, ExerciseRow, RecentAttempt, recentAttemptCount, progressTiles,
 // exerciseRows, recentAttempts, attemptDate.
 
-import { toArabicDigits } from '../../model/arabicText';
+import { localDigits } from '../../model/arabicText';
 import type { Curriculum } from '../curriculum/curriculum';
 import { exerciseVerb } from '../curriculum/curriculum';
 import { type BadgeTone, exerciseBadgeTone } from '../curriculum/progressRules';
@@ -13,7 +13,7 @@ import { translate } from '../strings';
 
 export const recentAttemptCount = 12;
 
-const digits = (n: number) => toArabicDigits(String(n));
+const digits = (n: number) => localDigits(String(n));
 
 export interface ProgressTile {
   value: string;

@@ -1,6 +1,6 @@
 // Flashcards: recall, reveal, rate; each rating feeds the review schedule.
 import { useRef, useState } from 'react';
-import { toArabicDigits } from '../../model/arabicText';
+import { localDigits } from '../../model/arabicText';
 import { instrumentById } from '../../model/instruments';
 import { playMelody, playTone } from '../bridge';
 import type { FlashcardsExercise as FlashcardsRecord } from '../curriculum/types';
@@ -52,8 +52,8 @@ export function FlashcardsExercise({ exercise }: { exercise: FlashcardsRecord })
   return (
     <div className="quiz flashcards">
       <div className="quiz-header">
-        <span className="quiz-position">{`${toArabicDigits(String(position + 1))} / ${toArabicDigits(String(deck.length))}`}</span>
-        <span className="muted">{`راجعت ${toArabicDigits(String(rated))}`}</span>
+        <span className="quiz-position">{`${localDigits(String(position + 1))} / ${localDigits(String(deck.length))}`}</span>
+        <span className="muted">{`راجعت ${localDigits(String(rated))}`}</span>
       </div>
       <section className="card flashcard" data-card-id={card.id}>
         <p className="flashcard-front">{card.frontAr}</p>

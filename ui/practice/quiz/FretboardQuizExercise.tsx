@@ -2,7 +2,7 @@
 import { useMemo, useRef, useState } from 'react';
 import { type Instrument, instrumentById } from '../../model/instruments';
 import { type SpelledNote, parseNote } from '../../model/notes';
-import { toArabicDigits } from '../../model/arabicText';
+import { localDigits } from '../../model/arabicText';
 import { InstrumentDrawing } from '../../model/views/InstrumentDrawing';
 import { OudDrawing } from '../../model/views/OudDrawing';
 import type { FretboardQuizExercise as QuizRecord } from '../curriculum/types';
@@ -15,7 +15,7 @@ import {
 } from './fretboardQuiz';
 import './quiz.css';
 
-const digits = (n: number) => toArabicDigits(String(n));
+const digits = (n: number) => localDigits(String(n));
 
 export function FretboardQuizExercise({ exercise }: { exercise: QuizRecord }) {
   const instrument = instrumentById(useSettings().instrumentId);

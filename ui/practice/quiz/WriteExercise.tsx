@@ -1,7 +1,7 @@
 // Staff writing: build the scale letter by letter with the right accidentals, then check it.
 import { useMemo, useRef, useState } from 'react';
 import { type AccidentalId, accidentals } from '../../model/accidentals';
-import { toArabicDigits } from '../../model/arabicText';
+import { localDigits } from '../../model/arabicText';
 import { type SpelledNote, letters } from '../../model/notes';
 import type { Verdict } from '../../model/staff';
 import { StaffView } from '../../model/views/StaffView';
@@ -49,7 +49,7 @@ export function WriteExercise({ exercise }: { exercise: WriteRecord }) {
       <section className="card staff-card">
         <StaffView notes={placed} showNoteNames showDegrees doubleBar={full} verdicts={verdicts} />
         <p className="muted small placed-count">
-          {`${toArabicDigits(String(placed.length))} / ${toArabicDigits(String(total))} — ${answer.nameAr}`}
+          {`${localDigits(String(placed.length))} / ${localDigits(String(total))} — ${answer.nameAr}`}
         </p>
       </section>
       <section className="card palette" data-palette="accidental">

@@ -2,7 +2,7 @@
 // Exports: QuizPlace, QuizBoard, PlaceMark, TapAnswer, QuizOutcome, questionReviewId, questionNames,
 // quizBoard, answerTap, quizOutcome, coursesFromTop.
 
-import { toArabicDigits } from '../../model/arabicText';
+import { localDigits } from '../../model/arabicText';
 import {
   type Course, type Instrument, fiveCourseOud, noteAtPosition, oudPositionText, oudPositions, stopText, stopsOf,
 } from '../../model/instruments';
@@ -100,7 +100,7 @@ export interface QuizOutcome {
 export function quizOutcome(correct: number, count: number): QuizOutcome {
   const score = Math.round((correct / count) * 100);
   const passed = score >= passMark;
-  const tally = `${toArabicDigits(String(correct))} من ${toArabicDigits(String(count))}`;
+  const tally = `${localDigits(String(correct))} من ${localDigits(String(count))}`;
   return { score, passed, text: passed ? `أحسنت — ${tally}` : `${tally} — أعد المحاولة` };
 }
 

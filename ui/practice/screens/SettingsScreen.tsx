@@ -1,7 +1,7 @@
 // The settings screen: a column of cards, each editing part of the settings record.
 import { useEffect, useState, type ReactNode } from 'react';
 import { instrumentById, oudTunings, pickerInstrumentIds } from '../../model/instruments';
-import { formatNumber, toArabicDigits } from '../../model/arabicText';
+import { formatNumber, localDigits } from '../../model/arabicText';
 import { hasCore, listInputDevices, listen, measureLatency } from '../bridge';
 import { backupFileName } from '../backup';
 import { progressStore, type Settings } from '../progressStore';
@@ -16,7 +16,6 @@ import { VoiceRangeCard } from '../tuner/VoiceRangeCard';
 const DEFAULT_DEVICE_AR = 'الافتراضي';
 const NO_CLICK_HEARD_AR = 'لم أسمع النقرة — ارفع صوت السمّاعات وتأكّد أن الميكروفون يعمل، ثم أعد المحاولة';
 const DESKTOP_ONLY_AR = 'إعدادات الميكروفون متاحة في تطبيق سطح المكتب';
-const FRET_DIGITS_NOTE_AR = 'أرقام الدساتين على الرسوم تبقى لاتينية، فهي كذلك في كتب العود';
 
 const update = (changes: Partial<Settings>) => progressStore.updateSettings(changes);
 
@@ -62,11 +61,11 @@ function InstrumentCard({ settings }: { settings: Settings }) {
 }
 
 function TuningCard({ settings }: { settings: Settings }) {
-  const { refA4, metronomeBpm, tuningId, digits } = settings;
+  const { refA4, metronomeBpm, tuningId } = settings;
   return (
     <Card id="tuning" title={translate('settings.tuning')}>
       <label className="slider">
-        <span>{`${translate('tuner.referencePitch')} — لا = ${formatNumber(refA4, digits)} هرتز`}</span>
+        <span>{`${translate('tuner.referencePitch')} — لا = ${formatNumber(refA4)} هرتز`}</span>
         <input type="range" name="refA4" min={415} max={465} step={1} value={refA4}
           onChange={(e) => update({ refA4: Number(e.target.value) })} />
       </label>
@@ -82,7 +81,7 @@ function TuningCard({ settings }: { settings: Settings }) {
         </div>
       </div>
       <label className="slider">
-        <span>{`${translate('exercise.metronome')} — ${toArabicDigits(String(metronomeBpm))} ${translate('common.bpm')}`}</span>
+        <span>{`${translate('exercise.metronome')} — ${localDigits(String(metronomeBpm))} ${translate('common.bpm')}`}</span>
         <input type="range" name="metronomeBpm" min={TEMPO_MIN} max={TEMPO_MAX} step={1} value={metronomeBpm}
           onChange={(e) => update({ metronomeBpm: Number(e.target.value) })} />
       </label>
@@ -126,7 +125,7 @@ function AudioCard({ settings }: { settings: Settings }) {
           {listed.map((name) => <option key={name} value={name}>{name}</option>)}
         </select>
       </label>
-      <p>{`${translate('settings.latency')} — ${toArabicDigits(String(latencyMs))} مللي ثانية`}</p>
+      <p>{`${translate('settings.latency')} — ${localDigits(String(latencyMs))} مللي ثانية`}</p>
       <p className="muted">{translate('settings.latencyHelp')}</p>
       <button type="button" disabled={calibration.measuring} onClick={calibration.start}>
         {translate(calibration.measuring ? 'common.loading' : 'settings.calibrate')}
@@ -147,7 +146,6 @@ function DigitsCard({ settings }: { settings: Settings }) {
           </button>
         ))}
       </div>
-      <p className="muted small">{FRET_DIGITS_NOTE_AR}</p>
     </Card>
   );
 }

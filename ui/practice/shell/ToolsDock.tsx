@@ -2,7 +2,7 @@
 // reference tones.
 import { useEffect, useRef, useState } from 'react';
 import { fiveCourseOud } from '../../model/instruments';
-import { toArabicDigits } from '../../model/arabicText';
+import { localDigits } from '../../model/arabicText';
 import { listen, playTone, startMetronome, stopMetronome } from '../bridge';
 import { progressStore } from '../progressStore';
 import { translate } from '../strings';
@@ -28,7 +28,7 @@ function Metronome({ bpm, beat, running, setRunning }: MetronomeProps) {
       <h3><Icon name="metronome" size={18} /> {translate('tools.metronome')}</h3>
       <div className="row metronome-row">
         <button type="button" className="round" aria-label="−" onClick={() => change(-1)}>−</button>
-        <output className="tempo" data-bpm={bpm}>{toArabicDigits(String(bpm))}</output>
+        <output className="tempo" data-bpm={bpm}>{localDigits(String(bpm))}</output>
         <button type="button" className="round" aria-label="+" onClick={() => change(1)}>+</button>
         <button type="button" className={running ? 'primary active' : 'primary'} onClick={() => setRunning(!running)}>
           {translate(running ? 'tools.stop' : 'tools.start')}

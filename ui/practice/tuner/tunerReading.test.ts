@@ -1,4 +1,5 @@
 import { describe, expect, it } from 'vitest';
+import { setNumeralMode } from '../../model/arabicText';
 import { fiveCourseOud, instrumentById, sixCourseOud } from '../../model/instruments';
 import { courseFrequencyText, frequencyText, tunerCourses, tunerReading } from './tunerReading';
 
@@ -60,8 +61,16 @@ describe('texts', () => {
     expect(frequencyText(hz, digits)).toBe(text);
   });
 
-  it('writes a course button in Latin digits under the reference pitch', () => {
-    expect(courseFrequencyText(fiveCourseOud[3], 440)).toBe('G3 · 196.0 Hz');
-    expect(courseFrequencyText(cCourse, 442)).toBe('C4 · 262.8 Hz');
+  it.each([
+    { mode: 'western' as const, texts: ['G3 · 196.0 Hz', 'C4 · 262.8 Hz'] },
+    // The note name stays as written; the frequency follows the numerals chosen.
+    { mode: 'arabic' as const, texts: ['G3 · ١٩٦.٠ Hz', 'C4 · ٢٦٢.٨ Hz'] },
+  ])('writes a course button under the reference pitch in $mode numerals', ({ mode, texts }) => {
+    setNumeralMode(mode);
+    try {
+      expect([courseFrequencyText(fiveCourseOud[3], 440), courseFrequencyText(cCourse, 442)]).toEqual(texts);
+    } finally {
+      setNumeralMode('arabic');
+    }
   });
 });

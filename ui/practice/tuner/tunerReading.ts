@@ -2,7 +2,7 @@
 // Exports: TunerStatusKey, TunerReading, inTuneCents, sikahTrainingNotes, tunerReading,
 // tunerCourses, frequencyText, courseFrequencyText, sikahButtonName.
 
-import { formatNumber, type NumeralMode } from '../../model/arabicText';
+import { formatNumber, localDigits, type NumeralMode } from '../../model/arabicText';
 import { type Course, type Instrument, tuningById } from '../../model/instruments';
 import { type SpelledNote, defaultSpelling } from '../../model/notes';
 import { centsFrom, frequencyOf, nearestStep } from '../../model/pitch';
@@ -50,9 +50,9 @@ export function frequencyText(hz: number, digits: NumeralMode): string {
   return `${formatNumber(Math.round(hz * 10) / 10, digits)} Hz`;
 }
 
-/** A course button's small line: its note name and open frequency, always in Latin digits. */
+/** A course button's small line: its note name (Latin, as written) and open frequency, in the chosen numerals. */
 export function courseFrequencyText(course: Course, refA4: number): string {
-  return `${course.openSpec} · ${frequencyOf(course.open, refA4).toFixed(1)} Hz`;
+  return `${course.openSpec} · ${localDigits(frequencyOf(course.open, refA4).toFixed(1))} Hz`;
 }
 
 export function sikahButtonName(note: SpelledNote): string {

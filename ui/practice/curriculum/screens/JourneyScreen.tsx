@@ -1,6 +1,6 @@
 // The learning journey: each unit with its practice sets and its lessons, in order, each lesson
 // opening once the one before it is done.
-import { toArabicDigits } from '../../../model/arabicText';
+import { localDigits } from '../../../model/arabicText';
 import { progressStore } from '../../progressStore';
 import { PageHead } from '../../shell/PageHead';
 import type { Navigate } from '../../shell/routes';
@@ -23,7 +23,7 @@ function PracticeSetCard({ set, instrumentId, navigate }: { set: PracticeSet; in
     <section className="card practice-set" data-set={set.id}>
       <div className="row card-head">
         <h3>{set.titleAr}</h3>
-        <Badge tone={count === items.length ? 'done' : 'active'}>{toArabicDigits(`${count} / ${items.length}`)}</Badge>
+        <Badge tone={count === items.length ? 'done' : 'active'}>{localDigits(`${count} / ${items.length}`)}</Badge>
       </div>
       <ul className="practice-items">
         {items.map((item, i) => (
@@ -50,7 +50,7 @@ function LessonCard({ state, navigate }: { state: LessonState; navigate: Navigat
         title={locked ? translate('journey.locked') : undefined}
         onClick={() => navigate({ name: 'lesson', id: lesson.id })}>
         <span className="row lesson-card-head">
-          <span className="muted small">{`${translate('journey.unit')} · الدرس ${toArabicDigits(String(lesson.no))}`}</span>
+          <span className="muted small">{`${translate('journey.unit')} · الدرس ${localDigits(String(lesson.no))}`}</span>
           <Badge tone={badge.tone}>{(badge.tick ? '✓ ' : '') + translate(badge.key)}</Badge>
         </span>
         <span className="lesson-title">{lesson.titleAr}</span>

@@ -1,7 +1,7 @@
 // One lesson: its cards one at a time, then "done" back to the journey; below, its exercises
 // with their best scores on the current instrument.
 import { useEffect, useState } from 'react';
-import { toArabicDigits } from '../../../model/arabicText';
+import { localDigits } from '../../../model/arabicText';
 import type { Instrument } from '../../../model/instruments';
 import { progressStore } from '../../progressStore';
 import { PageHead } from '../../shell/PageHead';
@@ -35,7 +35,7 @@ function ExerciseList({ lesson, instrumentId, navigate }: { lesson: Lesson; inst
                 <span className="exercise-title">{exercise.titleAr}</span>
                 {best === undefined
                   ? <Badge tone="todo">{translate('journey.status.todo')}</Badge>
-                  : <Badge tone={exerciseBadgeTone(best)}>{toArabicDigits(String(Math.round(best))) + '٪'}</Badge>}
+                  : <Badge tone={exerciseBadgeTone(best)}>{localDigits(String(Math.round(best))) + '٪'}</Badge>}
               </button>
             </li>
           );
@@ -66,7 +66,7 @@ function LessonView({ lesson, instrument, navigate }: { lesson: Lesson; instrume
       <BackButton label={translate('lesson.back')} onClick={() => navigate({ name: 'journey' })} />
       <PageHead title={lesson.titleAr} subtitle={lesson.subtitleAr} />
       {lesson.draftAr && <div className="notice warning draft-notice">{lesson.draftAr}</div>}
-      <p className="muted card-count">{`${translate('lesson.card')} ${toArabicDigits(`${shown + 1} / ${cards.length}`)}`}</p>
+      <p className="muted card-count">{`${translate('lesson.card')} ${localDigits(`${shown + 1} / ${cards.length}`)}`}</p>
       {cards.length > 0 && (
         <article className="card lesson-card-body" data-card-type={cards[shown].type}>
           <CardView key={shown} card={cards[shown]} instrument={instrument} />
