@@ -54,7 +54,8 @@ const storedRecord = async (driver) => JSON.parse(await driver.executeScript(`re
 
 function visibleDialog() {
   try {
-    return execFileSync('xdotool', ['search', '--onlyvisible', '--name', SAVE_DIALOG], { encoding: 'utf8' }).trim();
+    return execFileSync('xdotool', ['search', '--onlyvisible', '--name', SAVE_DIALOG], { encoding: 'utf8' })
+      .split('\n')[0];
   } catch {
     return ''; // xdotool exits non-zero when nothing matches
   }
@@ -64,10 +65,12 @@ function visibleDialog() {
 async function answerSaveDialog(steps) {
   const dialog = await waitFor(visibleDialog, 10000, 100);
   assert.ok(dialog, 'the save dialog is shown');
-  execFileSync('xdotool', ['windowfocus', '--sync', dialog]);
+  // Bounded: xdotool waits for ever when the focus never arrives.
+  const xdotool = (args) => execFileSync('xdotool', args, { timeout: 10000 });
+  xdotool(['windowfocus', '--sync', dialog]);
   for (const step of steps) {
-    if (step.type) execFileSync('xdotool', ['type', '--delay', '10', step.type]);
-    else execFileSync('xdotool', ['key', '--clearmodifiers', step.key]);
+    if (step.type) xdotool(['type', '--delay', '10', step.type]);
+    else xdotool(['key', '--clearmodifiers', step.key]);
   }
   assert.ok(await waitFor(() => !visibleDialog(), 5000, 100), 'the save dialog closes');
 }
