@@ -92,8 +92,8 @@ test('the tuner reads sīkāh automatically and a chosen course against its open
   await page.waitForFunction(() => document.querySelector('.note-big')?.textContent === 'مي');
   assert.equal((await card.locator('.note-glyph').innerText()).trim(), '\u{1D133}');
   assert.equal(await card.locator('.eastern-name').innerText(), 'سيكاه');
-  // 320.24 Hz lies a few thousandths of a cent under sīkāh, which rounds to a signed zero.
-  assert.match(await card.locator('.reading-line').innerText(), /^[+−]٠ سنت · مضبوط$/);
+  // Every number in the Latin digits chosen. 320.24 Hz lies a few thousandths of a cent under sīkāh, which rounds to a signed zero.
+  assert.match(await card.locator('.reading-line').innerText(), /^[+−]0 سنت · مضبوط$/);
   assert.equal(await card.locator('.frequency').innerText(), '320.2 Hz — مي نصف بيمول — سيكاه — E\u{1D133}4');
   assert.equal(await card.getByRole('meter', { name: 'انحراف النغمة بالسنت' }).getAttribute('aria-valuenow'), '0');
   await screenshot(page, 'tools-tuner-sikah.png');
@@ -101,13 +101,13 @@ test('the tuner reads sīkāh automatically and a chosen course against its open
   await courseButtons.nth(4).click();
   await emitFrames(page, [voiced(264)]);
   // The chosen course alone re-reads the last frame (sīkāh, far above C), so wait for 264 Hz itself.
-  await page.waitForFunction(() => document.querySelector('.reading-line')?.textContent.startsWith('+١٦ '));
-  assert.equal(await card.locator('.reading-line').innerText(), '+١٦ سنت · مرتفع — أرخِ الوتر');
+  await page.waitForFunction(() => document.querySelector('.reading-line')?.textContent.startsWith('+16 '));
+  assert.equal(await card.locator('.reading-line').innerText(), '+16 سنت · مرتفع — أرخِ الوتر');
   assert.equal(await card.locator('.note-big').innerText(), 'دو');
   assert.ok(await page.getByRole('button', { name: '🔊 أسمعني النغمة' }).isVisible());
   await emitFrames(page, [voiced(262.8)]);
   await page.waitForFunction(() => document.querySelector('.reading-line')?.textContent.includes('مضبوط'));
-  assert.equal(await card.locator('.reading-line').innerText(), '+٨ سنت · مضبوط');
+  assert.equal(await card.locator('.reading-line').innerText(), '+8 سنت · مضبوط');
   await emitFrames(page, [{ t: 0, f0: null, conf: 0, rms: 0 }]);
   await page.waitForFunction(() => document.querySelector('.note-big')?.textContent === '—');
   assert.equal(await card.locator('.reading-line').innerText(), '— · بانتظار الصوت…');
