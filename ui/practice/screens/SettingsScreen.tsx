@@ -9,6 +9,7 @@ import { translate } from '../strings';
 import { ConfirmDialog } from '../shell/ConfirmDialog';
 import { PageHead } from '../shell/PageHead';
 import { saveTextFile } from '../shell/fileTransfer';
+import { Slider } from '../shell/Slider';
 import { instrumentStatusKey, TEMPO_MAX, TEMPO_MIN } from '../shell/settingsModel';
 import { useSettings } from '../shell/useStore';
 import { VoiceRangeCard } from '../tuner/VoiceRangeCard';
@@ -64,11 +65,8 @@ function TuningCard({ settings }: { settings: Settings }) {
   const { refA4, metronomeBpm, tuningId } = settings;
   return (
     <Card id="tuning" title={translate('settings.tuning')}>
-      <label className="slider">
-        <span>{`${translate('tuner.referencePitch')} — لا = ${formatNumber(refA4)} هرتز`}</span>
-        <input type="range" name="refA4" min={415} max={465} step={1} value={refA4}
-          onChange={(e) => update({ refA4: Number(e.target.value) })} />
-      </label>
+      <Slider label={`${translate('tuner.referencePitch')} — لا = ${formatNumber(refA4)} هرتز`} name="refA4"
+        min={415} max={465} value={refA4} onChange={(value) => update({ refA4: value })} />
       <div className="field">
         <span>{translate('settings.sixthCourse')}</span>
         <div className="row wrap">
@@ -80,11 +78,9 @@ function TuningCard({ settings }: { settings: Settings }) {
           ))}
         </div>
       </div>
-      <label className="slider">
-        <span>{`${translate('exercise.metronome')} — ${localDigits(String(metronomeBpm))} ${translate('common.bpm')}`}</span>
-        <input type="range" name="metronomeBpm" min={TEMPO_MIN} max={TEMPO_MAX} step={1} value={metronomeBpm}
-          onChange={(e) => update({ metronomeBpm: Number(e.target.value) })} />
-      </label>
+      <Slider label={`${translate('exercise.metronome')} — ${localDigits(String(metronomeBpm))} ${translate('common.bpm')}`}
+        name="metronomeBpm" min={TEMPO_MIN} max={TEMPO_MAX} value={metronomeBpm}
+        onChange={(value) => update({ metronomeBpm: value })} />
     </Card>
   );
 }
