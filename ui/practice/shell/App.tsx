@@ -16,6 +16,7 @@ import { LessonScreen } from '../curriculum/screens/LessonScreen';
 import { ExerciseFrame } from '../curriculum/screens/ExerciseFrame';
 import type { ScreenProps } from '../screens/screenProps';
 import { ScreenBoundary } from './boundaries';
+import { useScreenArrival } from './screenArrival';
 import { routeId, routeKey, START_ROUTE, type Route, type RouteName } from './routes';
 import { coreSettingsToSend, usageLogKey } from './settingsModel';
 import { Sidebar } from './Sidebar';
@@ -69,12 +70,14 @@ export function App() {
     setRoute(next);
   }, []);
 
+  const main = useRef<HTMLElement>(null);
+  const rememberPlace = useScreenArrival(main, route);
   const saveFailed = useSaveFailed();
   const Screen = screens[route.name] ?? PlaceholderScreen;
   return (
     <div className="frame">
       <Sidebar route={route} instrumentId={settings.instrumentId} navigate={navigate} />
-      <main className="main-area">
+      <main className="main-area" ref={main} tabIndex={-1} onScroll={rememberPlace}>
         {saveFailed && <div className="notice warning save-failed" role="alert">{translate('app.saveFailed')}</div>}
         <ScreenBoundary resetKey={routeKey(route)} where={route.name} onBack={() => navigate(START_ROUTE)}>
           <Screen route={route} navigate={navigate} />

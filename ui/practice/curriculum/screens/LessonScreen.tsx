@@ -4,6 +4,7 @@ import { useEffect, useState } from 'react';
 import { localDigits } from '../../../model/arabicText';
 import type { Instrument } from '../../../model/instruments';
 import { progressStore } from '../../progressStore';
+import { ignoreHeldKey } from '../../shell/keys';
 import { PageHead } from '../../shell/PageHead';
 import type { Navigate } from '../../shell/routes';
 import { useStore } from '../../shell/useStore';
@@ -75,7 +76,7 @@ function LessonView({ lesson, instrument, navigate }: { lesson: Lesson; instrume
       <div className="row lesson-nav">
         <button type="button" disabled={shown === 0} onClick={() => setIndex(shown - 1)}>{'→ ' + translate('lesson.prev')}</button>
         {last
-          ? <button type="button" className="primary mark-done" onClick={markDone}>{(status === 'done' ? '✓ ' : '') + translate('lesson.markDone')}</button>
+          ? <button type="button" className="primary mark-done" onClick={markDone} onKeyDown={ignoreHeldKey}>{(status === 'done' ? '✓ ' : '') + translate('lesson.markDone')}</button>
           : <button type="button" className="next" onClick={() => setIndex(shown + 1)}>{translate('lesson.next') + ' ←'}</button>}
       </div>
       <ExerciseList lesson={lesson} instrumentId={instrument.id} navigate={navigate} />
