@@ -134,7 +134,11 @@ export async function openSession(home, { args = [] } = {}) {
     /** The application's process, started by the driver. */
     appPid: () => childPids(driverProcess.pid, path.basename(appBinary))[0],
     async close() {
+      // A session whose page crashed cannot quit its application, which would then hold the
+      // driver's stderr pipe open and keep the test file from ever ending.
+      const app = childPids(driverProcess.pid, path.basename(appBinary))[0];
       await withTimeout(driver.quit(), 15000, 'closing the session').catch(() => undefined);
+      if (app && !(await processEnds(app, 5000))) process.kill(app, 'SIGKILL');
       driverProcess.kill();
     },
   };

@@ -12,5 +12,18 @@ cd "$root"
 screen_dir=$(mktemp -d "${TMPDIR:-/tmp}/ludara-screen.XXXXXX")
 trap 'rm -rf "$screen_dir"' EXIT
 export LUDARA_SCREEN_FILE=$screen_dir/Xvfb_screen0
-xvfb-run -a -s "-screen 0 1600x1000x24 -fbdir $screen_dir" dbus-run-session -- \
-  tests/support/with_pulseaudio.sh node --test --test-concurrency=1 "${@:-tests/app/}"
+run_files() {
+  xvfb-run -a -s "-screen 0 1600x1000x24 -fbdir $screen_dir" dbus-run-session -- \
+    tests/support/with_pulseaudio.sh node --test --test-concurrency=1 "$@"
+}
+if [ $# -gt 0 ]; then
+  run_files "$@"
+  exit
+fi
+# The device-loss test kills its sound server and starts another; a take graded on the loopback
+# after such a restart has been seen to miss its notes, so that test gets a server of its own.
+mapfile -t files < <(ls tests/app/*.test.mjs | grep -v '/devices\.test\.mjs$')
+status=0
+run_files "${files[@]}" || status=$?
+run_files tests/app/devices.test.mjs || status=$?
+exit "$status"
