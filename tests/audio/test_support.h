@@ -1,10 +1,13 @@
 #pragma once
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <numbers>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/audio/audio_engine.h"
@@ -101,6 +104,31 @@ struct Rig {
       engine->work();
     }
   }
+};
+
+// A stream that calls back from a thread of its own every 5 ms, as a real device does, until it is
+// destroyed. The step gets the stream so that it can raise the stream's fault.
+class ThreadedStream : public Stream {
+ public:
+  explicit ThreadedStream(std::function<void(Stream&)> step) : m_step(std::move(step)) {}
+  ~ThreadedStream() override {
+    m_running = false;
+    if (m_thread.joinable()) m_thread.join();
+  }
+  void start() override {
+    m_running = true;
+    m_thread = std::thread([this] {
+      while (m_running) {
+        m_step(*this);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+    });
+  }
+
+ private:
+  std::function<void(Stream&)> m_step;
+  std::atomic<bool> m_running{false};
+  std::thread m_thread;
 };
 
 }  // namespace ludara::audio::testing

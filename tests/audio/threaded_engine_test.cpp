@@ -38,7 +38,7 @@ class ThreadedHost : public AudioHost {
   StreamConfig defaultInputConfig(const HostDevice&) override { return {48000, 1, SampleFormat::F32, "f32"}; }
   StreamConfig defaultOutputConfig(const HostDevice&) override { return {48000, 1, SampleFormat::F32, "f32"}; }
   std::unique_ptr<Stream> buildInputStream(const HostDevice&, const StreamConfig&, InputHandler& h) override {
-    return std::make_unique<TickingStream>([&h, phase = 0.0]() mutable {
+    return std::make_unique<testing::ThreadedStream>([&h, phase = 0.0](Stream&) mutable {
       float block[256];
       for (float& s : block) {
         s = static_cast<float>(0.3 * std::sin(phase));
@@ -48,7 +48,7 @@ class ThreadedHost : public AudioHost {
     });
   }
   std::unique_ptr<Stream> buildOutputStream(const HostDevice&, const StreamConfig&, OutputHandler& h) override {
-    return std::make_unique<TickingStream>([&h] {
+    return std::make_unique<testing::ThreadedStream>([&h](Stream&) {
       float block[256];
       h.onOutput(block, 256);
     });
@@ -57,29 +57,6 @@ class ThreadedHost : public AudioHost {
  private:
   static HostDevice mic() { return {0, "Mic", true, false}; }
   static HostDevice out() { return {1, "Out", false, true}; }
-
-  class TickingStream : public Stream {
-   public:
-    explicit TickingStream(std::function<void()> callback) : m_callback(std::move(callback)) {}
-    ~TickingStream() override {
-      m_running = false;
-      if (m_thread.joinable()) m_thread.join();
-    }
-    void start() override {
-      m_running = true;
-      m_thread = std::thread([this] {
-        while (m_running) {
-          m_callback();
-          std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-      });
-    }
-
-   private:
-    std::function<void()> m_callback;
-    std::atomic<bool> m_running{false};
-    std::thread m_thread;
-  };
 };
 
 TEST(ThreadedEngine, ListensPlaysAndTicksAcrossThreads) {

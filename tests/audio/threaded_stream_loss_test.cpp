@@ -25,48 +25,29 @@ class ServerHost : public VirtualHost {
   }
   std::unique_ptr<Stream> buildInputStream(const HostDevice&, const StreamConfig&, InputHandler& h) override {
     if (serverGone) throw HostError("Connection refused");
-    return std::make_unique<ServerStream>(serverGone, [&h] {
+    return serverStream([&h] {
       float block[256] = {};
       h.onInput(block, 256);
     });
   }
   std::unique_ptr<Stream> buildOutputStream(const HostDevice&, const StreamConfig&, OutputHandler& h) override {
     if (serverGone) throw HostError("Connection refused");
-    return std::make_unique<ServerStream>(serverGone, [&h] {
+    return serverStream([&h] {
       float block[256];
       h.onOutput(block, 256);
     });
   }
 
  private:
-  class ServerStream : public Stream {
-   public:
-    ServerStream(const std::atomic<bool>& serverGone, std::function<void()> callback)
-        : m_serverGone(serverGone), m_callback(std::move(callback)) {}
-    ~ServerStream() override {
-      m_running = false;
-      if (m_thread.joinable()) m_thread.join();
-    }
-    void start() override {
-      m_running = true;
-      m_thread = std::thread([this] {
-        while (m_running) {
-          if (!m_serverGone) {
-            m_callback();
-          } else {
-            fault().raise("Connection terminated");
-          }
-          std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-      });
-    }
-
-   private:
-    const std::atomic<bool>& m_serverGone;
-    std::function<void()> m_callback;
-    std::atomic<bool> m_running{false};
-    std::thread m_thread;
-  };
+  std::unique_ptr<Stream> serverStream(std::function<void()> callback) {
+    return std::make_unique<testing::ThreadedStream>([this, callback = std::move(callback)](Stream& stream) {
+      if (serverGone) {
+        stream.fault().raise("Connection terminated");
+      } else {
+        callback();
+      }
+    });
+  }
 };
 
 TEST(ThreadedStreamLoss, OneReportThenTheStreamsOpenAgain) {
