@@ -2,6 +2,7 @@ import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
 import { fileURLToPath } from 'node:url';
 import { usagePlugin } from './dev/usage_plugin.js';
+import { visionRuntimePlugin } from './dev/vision_runtime_plugin.js';
 
 const uiRoot = fileURLToPath(new URL('.', import.meta.url));
 
@@ -9,8 +10,12 @@ export default defineConfig(({ command }) => ({
   root: uiRoot,
   base: './',
   // The development usage log is written by the dev server only; packaged pages post into nothing.
-  plugins: [react(), ...(command === 'serve' ? [usagePlugin(fileURLToPath(new URL('../usagedata', import.meta.url)))] : [])],
-  // The splash page, its image, the icons and the brand mark are served as they are.
+  plugins: [
+    react(),
+    visionRuntimePlugin(fileURLToPath(new URL('../node_modules/@mediapipe/tasks-vision/wasm/', import.meta.url))),
+    ...(command === 'serve' ? [usagePlugin(fileURLToPath(new URL('../usagedata', import.meta.url)))] : []),
+  ],
+  // The splash page, its image, the icons, the brand mark and the hand model are served as they are.
   publicDir: fileURLToPath(new URL('../assets/web', import.meta.url)),
   server: { port: 5183, strictPort: true },
   build: {

@@ -1,0 +1,114 @@
+// The camera session's platform in a web view: the camera through getUserMedia, the landmarker
+// from the page's own /vision/ files, frames through requestVideoFrameCallback where it exists.
+import type { CameraStream, Landmarker, LightMeter, VideoSurface, VisionPlatform } from './cameraSession';
+
+export const MODEL_PATH = '/vision/hand_landmarker.task';
+export const RUNTIME_PATH = '/vision/wasm';
+const LIGHT_WIDTH = 160;
+const LIGHT_HEIGHT = 90;
+
+/** Mean light 0..1 over every fourth pixel of RGBA data, in row order. */
+export function meanLuminance(rgba: ArrayLike<number>): number {
+  let sum = 0;
+  let count = 0;
+  for (let i = 0; i + 3 < rgba.length; i += 16) {
+    sum += (0.2126 * rgba[i] + 0.7152 * rgba[i + 1] + 0.0722 * rgba[i + 2]) / 255;
+    count++;
+  }
+  return count === 0 ? 0 : sum / count;
+}
+
+// The session sees only the narrow stream interface; the video surface needs the stream itself.
+const mediaStreams = new WeakMap<CameraStream, MediaStream>();
+
+function wrapStream(stream: MediaStream): CameraStream {
+  const wrap = (track: MediaStreamTrack) => ({
+    stop: () => track.stop(),
+    onEnded: (listener: () => void) => track.addEventListener('ended', listener),
+  });
+  const wrapped: CameraStream = {
+    tracks: () => stream.getTracks().map(wrap),
+    videoTracks: () => stream.getVideoTracks().map(wrap),
+  };
+  mediaStreams.set(wrapped, stream);
+  return wrapped;
+}
+
+function createVideo(stream: CameraStream): VideoSurface {
+  const video = document.createElement('video');
+  video.playsInline = true;
+  video.muted = true;
+  video.srcObject = mediaStreams.get(stream) ?? null;
+  let pending: number | null = null;
+  let released = false;
+  return {
+    element: video,
+    play: () => video.play(),
+    nextFrame(callback) {
+      if (released) return;
+      if (typeof video.requestVideoFrameCallback === 'function') {
+        pending = video.requestVideoFrameCallback((_now, meta) => callback(meta.captureTime ?? meta.presentationTime ?? null));
+      } else {
+        pending = requestAnimationFrame(() => callback(null));
+      }
+    },
+    release() {
+      released = true;
+      if (pending !== null) {
+        if (typeof video.cancelVideoFrameCallback === 'function') video.cancelVideoFrameCallback(pending);
+        else cancelAnimationFrame(pending);
+      }
+      video.pause();
+      video.srcObject = null;
+      video.remove();
+    },
+  };
+}
+
+function createLightMeter(): LightMeter {
+  const canvas = document.createElement('canvas');
+  canvas.width = LIGHT_WIDTH;
+  canvas.height = LIGHT_HEIGHT;
+  const context = canvas.getContext('2d', { willReadFrequently: true });
+  return {
+    measure(video) {
+      if (!context) return null;
+      context.drawImage(video, 0, 0, LIGHT_WIDTH, LIGHT_HEIGHT);
+      return meanLuminance(context.getImageData(0, 0, LIGHT_WIDTH, LIGHT_HEIGHT).data);
+    },
+  };
+}
+
+async function createLandmarker(): Promise<Landmarker> {
+  const { FilesetResolver, HandLandmarker } = await import('@mediapipe/tasks-vision');
+  const fileset = await FilesetResolver.forVisionTasks(RUNTIME_PATH);
+  return HandLandmarker.createFromOptions(fileset, {
+    // No GPU here: the GPU delegate falls back to software WebGL at several times the cost. The
+    // runtime still needs a WebGL canvas, and WebKitGTK gives it none unless one is passed.
+    baseOptions: { modelAssetPath: MODEL_PATH, delegate: 'CPU' },
+    canvas: document.createElement('canvas'),
+    runningMode: 'VIDEO',
+    numHands: 2,
+    minHandDetectionConfidence: 0.5,
+    minHandPresenceConfidence: 0.5,
+    minTrackingConfidence: 0.5,
+  });
+}
+
+async function modelPresent(): Promise<boolean> {
+  const response = await fetch(MODEL_PATH, { method: 'HEAD', cache: 'no-store' });
+  return response.ok;
+}
+
+export const browserVision: VisionPlatform = {
+  now: () => performance.now(),
+  supported: () => typeof navigator !== 'undefined' && typeof navigator.mediaDevices?.getUserMedia === 'function' && typeof WebAssembly === 'object',
+  modelPresent,
+  openCamera: async () => wrapStream(await navigator.mediaDevices.getUserMedia({
+    video: { width: 960, height: 540, frameRate: { ideal: 30 } },
+    audio: false,
+  })),
+  createLandmarker,
+  createVideo,
+  createLightMeter,
+};
