@@ -1,0 +1,131 @@
+#include "service/api.h"
+
+#include <cmath>
+#include <ctime>
+
+#include "service/secrets.h"
+
+namespace ludara::server {
+namespace {
+
+// Deeper JSON than any request of the application is refused while parsing, before it could
+// make anything recurse.
+constexpr int kMaxDepth = 32;
+
+struct TooDeep {};
+
+Json parseBounded(const std::string& text) {
+  auto guard = [](int depth, Json::parse_event_t, Json&) {
+    if (depth > kMaxDepth) throw TooDeep{};
+    return true;
+  };
+  try {
+    return Json::parse(text, guard);
+  } catch (const TooDeep&) {
+    throw ApiError(400, "bad_json");
+  } catch (const Json::exception&) {
+    throw ApiError(400, "bad_json");
+  }
+}
+
+Millis windowStart(Millis now, int seconds) {
+  const Millis length = Millis(seconds) * 1000;
+  return now - now % length;
+}
+
+std::optional<std::string> bearer(const httplib::Request& request) {
+  const std::string header = request.get_header_value("Authorization");
+  constexpr std::string_view kScheme = "Bearer ";
+  if (header.compare(0, kScheme.size(), kScheme) != 0) return std::nullopt;
+  return header.substr(kScheme.size());
+}
+
+const char* const kSignInAgain = "انتهت صلاحية الدخول — سجّل الدخول من جديد.";
+
+}  // namespace
+
+void Context::limit(const std::string& bucket, int windowSeconds, int most, std::string code) {
+  if (store.countHit(bucket, windowStart(now(), windowSeconds)) > most)
+    throw ApiError(429, std::move(code));
+}
+
+Caller Context::authenticate(const httplib::Request& request) {
+  const auto credential = bearer(request);
+  if (!credential || credential->empty()) throw ApiError(401, "unauthorized");
+  const auto token = store.token(tokenDigest(*credential));
+  if (!token) throw ApiError(401, "unauthorized");
+  if (token->revoked) throw ApiError(403, "revoked");
+  auto account = store.accountById(token->accountId);
+  if (!account || account->suspended) throw ApiError(403, "revoked");
+  const Millis t = now();
+  if (token->expiresAt <= t || (account->expiresAt && *account->expiresAt <= t))
+    throw ApiError(401, "unauthorized", kSignInAgain);
+  limit("account:" + account->id, 60, config.limits.perAccountPerMinute);
+  Grants grants = store.grantsInForce(account->id, t);
+  return {std::move(*account), grants};
+}
+
+Json objectBody(const httplib::Request& request) {
+  Json body = parseBounded(request.body);
+  if (!body.is_object()) throw ApiError(400, "bad_request");
+  return body;
+}
+
+std::string textField(const Json& body, std::string_view key) {
+  const auto it = body.find(key);
+  if (it == body.end() || !it->is_string()) throw ApiError(400, "bad_request");
+  return it->get<std::string>();
+}
+
+std::optional<double> numberField(const Json& body, std::string_view key) {
+  const auto it = body.find(key);
+  if (it == body.end() || it->is_null()) return std::nullopt;
+  if (!it->is_number()) throw ApiError(400, "bad_request");
+  const double value = it->get<double>();
+  if (!std::isfinite(value)) throw ApiError(400, "bad_request");
+  return value;
+}
+
+bool boolField(const Json& body, std::string_view key) {
+  const auto it = body.find(key);
+  if (it == body.end() || !it->is_boolean()) throw ApiError(400, "bad_request");
+  return it->get<bool>();
+}
+
+void replyJson(httplib::Response& response, const Json& body, int status) {
+  response.status = status;
+  response.set_content(body.dump(), "application/json");
+}
+
+void replyError(httplib::Response& response, const ApiError& error) {
+  Json body = {{"code", error.code}};
+  if (!error.errorAr.empty()) body["error"] = error.errorAr;
+  replyJson(response, body, error.status);
+}
+
+std::string isoTime(Millis millis) {
+  const std::time_t seconds = std::time_t(millis / 1000);
+  std::tm parts{};
+  gmtime_r(&seconds, &parts);
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", parts.tm_year + 1900,
+                parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec,
+                int(millis % 1000));
+  return buffer;
+}
+
+void addJsonRoute(httplib::Server& server, const char* method, const char* path,
+                  Handler handler) {
+  auto answer = [handler = std::move(handler)](const httplib::Request& req,
+                                               httplib::Response& res) {
+    try {
+      replyJson(res, handler(req));
+    } catch (const ApiError& error) {
+      replyError(res, error);
+    }
+  };
+  if (std::string_view(method) == "GET") server.Get(path, answer);
+  else server.Post(path, answer);
+}
+
+}  // namespace ludara::server

@@ -1,0 +1,102 @@
+#include <fstream>
+
+#include "service/api.h"
+#include "service/assist.h"
+#include "service/secrets.h"
+
+namespace ludara::server {
+namespace {
+
+constexpr int kDay = 86'400;
+
+const Json& objectField(const Json& body, std::string_view key) {
+  const auto it = body.find(key);
+  if (it == body.end() || !it->is_object()) throw ApiError(400, "bad_request");
+  return *it;
+}
+
+// The grant and both quotas, checked in that order; the quota counts every question asked.
+void allowAssist(Context& c, const Caller& me) {
+  if (!me.grants.assist) throw ApiError(403, "not_granted");
+  const Limits& l = c.config.limits;
+  c.limit("assist:" + me.account.id, kDay, l.assistPerAccountPerDay, "quota_user");
+  c.limit("assist", kDay, l.assistPerDay, "quota_global");
+}
+
+Json assistSetup(Context& c, const httplib::Request& req) {
+  const Caller me = c.authenticate(req);
+  const Json body = objectBody(req);
+  textField(body, "instrument");
+  textField(body, "failing");
+  const Json& q = objectField(body, "quality");
+  const FramingNumbers numbers{numberField(q, "luminance"), numberField(q, "handScale"),
+                               numberField(q, "detectionRate"), numberField(q, "fps")};
+  // The frame is decoded only to be checked, and dropped with the request: it is never stored
+  // and never written to the log.
+  const std::string frameText = textField(body, "frameBase64");
+  const auto frame = decodeBase64(frameText);
+  if (!frame || frame->size() > c.config.limits.maxFrameBytes || !looksLikeJpeg(*frame))
+    throw ApiError(400, "bad_frame");
+  allowAssist(c, me);
+  return {{"diagnosis", diagnosisJson(diagnoseFraming(numbers))}};
+}
+
+Json assistMic(Context& c, const httplib::Request& req) {
+  const Caller me = c.authenticate(req);
+  const Json body = objectBody(req);
+  textField(body, "source");
+  textField(body, "failing");
+  const Json& q = objectField(body, "quality");
+  const MicNumbers numbers{numberField(q, "snrDb"), numberField(q, "dropoutRate"),
+                           numberField(q, "medianConf"), numberField(q, "silentShare")};
+  allowAssist(c, me);
+  return {{"diagnosis", diagnosisJson(diagnoseMicrophone(numbers))}};
+}
+
+Json telemetry(Context& c, const httplib::Request& req) {
+  const Caller me = c.authenticate(req);
+  if (!me.grants.telemetry) throw ApiError(403, "not_granted");
+  if (req.body.size() > c.config.limits.maxTelemetryBytes) throw ApiError(413, "too_large");
+  objectBody(req);  // any JSON object is taken; the bytes are kept exactly as they came
+  c.limit("telemetry:" + me.account.id, kDay, c.config.limits.telemetryPerAccountPerDay,
+          "quota_user");
+  c.store.addTelemetry(randomHex(12), me.account.id, c.now(), req.body);
+  return {{"stored", true}};
+}
+
+void serveFile(Context& c, const httplib::Request& req, httplib::Response& res) {
+  const auto path = c.releases.file(req.matches[1]);
+  auto stream = path ? std::make_shared<std::ifstream>(*path, std::ios::binary) : nullptr;
+  if (!stream || !*stream) return replyError(res, ApiError(404, "not_found"));
+  const auto size = std::filesystem::file_size(*path);
+  res.set_content_provider(size, "application/octet-stream",
+                           [stream](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                             std::vector<char> chunk(std::min<std::size_t>(length, 64 * 1024));
+                             stream->seekg(std::streamoff(offset));
+                             stream->read(chunk.data(), std::streamsize(chunk.size()));
+                             if (stream->gcount() <= 0) return false;
+                             sink.write(chunk.data(), std::size_t(stream->gcount()));
+                             return true;
+                           });
+}
+
+}  // namespace
+
+void addMaterialRoutes(httplib::Server& s, Context& c) {
+  addJsonRoute(s, "POST", "/api/assist", [&c](auto& req) { return assistSetup(c, req); });
+  addJsonRoute(s, "POST", "/api/assist/mic", [&c](auto& req) { return assistMic(c, req); });
+  addJsonRoute(s, "POST", "/api/telemetry", [&c](auto& req) { return telemetry(c, req); });
+  addJsonRoute(s, "GET", "/api/version", [&c](auto&) {
+    const auto release = c.releases.current();
+    if (!release) throw ApiError(404, "no_release");
+    return releaseJson(*release, c.config.publicUrl);
+  });
+  s.Get(R"(/dl/([A-Za-z0-9_][A-Za-z0-9._-]{0,119}))",
+        [&c](const httplib::Request& req, httplib::Response& res) { serveFile(c, req, res); });
+  s.Get("/download", [&c](const httplib::Request&, httplib::Response& res) {
+    res.set_content(downloadPage(c.releases.current(), c.config.publicUrl),
+                    "text/html; charset=utf-8");
+  });
+}
+
+}  // namespace ludara::server

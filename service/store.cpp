@@ -1,0 +1,365 @@
+#include "service/store.h"
+
+#include <algorithm>
+
+#include "service/schema.h"
+
+namespace ludara::server {
+namespace {
+
+using Params = SqlParams;
+
+SqlValue text(std::string_view s) { return std::string(s); }
+
+template <class T>
+SqlValue maybe(const std::optional<T>& v) {
+  if (!v) return std::monostate{};
+  return SqlValue(*v);
+}
+
+void migrate(Database& db) {
+  db.exclusive([](SqlSession& s) {
+    s.query("CREATE TABLE IF NOT EXISTS schema_version (version BIGINT NOT NULL)");
+    SqlRows rows = s.query("SELECT version FROM schema_version");
+    if (rows.empty()) s.query("INSERT INTO schema_version (version) VALUES (0)");
+    const std::int64_t done = rows.empty() ? 0 : integerAt(rows[0], 0);
+    const auto steps = schemaSteps();
+    if (done > std::int64_t(steps.size()))
+      throw DatabaseError("the database was made by a newer version of the service");
+    for (std::size_t i = std::size_t(done); i < steps.size(); ++i) s.query(steps[i]);
+    s.query("UPDATE schema_version SET version = $1", {std::int64_t(steps.size())});
+  });
+}
+
+constexpr std::string_view kAccountColumns =
+    "id, username, name_ar, contact, password_hash, expires_at, suspended";
+
+Account readAccount(const SqlRow& r) {
+  return {textAt(r, 0), textAt(r, 1), textAt(r, 2), textAt(r, 3), textAt(r, 4),
+          optionalIntegerAt(r, 5), integerAt(r, 6) != 0};
+}
+
+std::vector<Account> readAccounts(const SqlRows& rows) {
+  std::vector<Account> out;
+  for (const SqlRow& r : rows) out.push_back(readAccount(r));
+  return out;
+}
+
+AccountRequest readRequest(const SqlRow& r) {
+  return {textAt(r, 0), textAt(r, 1), textAt(r, 2), textAt(r, 3), textAt(r, 4), integerAt(r, 5),
+          textAt(r, 6)};
+}
+
+bool areFriends(SqlSession& s, std::string_view a, std::string_view b) {
+  return !s.query("SELECT 1 FROM friendships WHERE account_id = $1 AND friend_id = $2",
+                  {text(a), text(b)})
+              .empty();
+}
+
+void befriend(SqlSession& s, std::string_view a, std::string_view b, Millis now) {
+  for (auto [x, y] : {std::pair{a, b}, std::pair{b, a}}) {
+    s.query("INSERT INTO friendships (account_id, friend_id, created_at) VALUES ($1, $2, $3) "
+            "ON CONFLICT DO NOTHING",
+            {text(x), text(y), now});
+    s.query("DELETE FROM friend_requests WHERE from_id = $1 AND to_id = $2", {text(x), text(y)});
+  }
+}
+
+}  // namespace
+
+Store::Store(std::unique_ptr<Database> database) : m_db(std::move(database)) { migrate(*m_db); }
+
+SqlRows Store::run(std::string_view sql, const SqlParams& params) {
+  SqlRows rows;
+  m_db->transaction([&](SqlSession& s) { rows = s.query(sql, params); });
+  return rows;
+}
+
+bool Store::addAccount(const Account& a, Millis now) {
+  SqlRows inserted =
+      run("INSERT INTO accounts (id, username, name_ar, contact, password_hash, expires_at, "
+          "suspended, created_at) VALUES ($1, $2, $3, $4, $5, $6, $7, $8) "
+          "ON CONFLICT DO NOTHING RETURNING id",
+          {a.id, a.username, a.nameAr, a.contact, a.passwordHash, maybe(a.expiresAt),
+           std::int64_t(a.suspended), now});
+  return !inserted.empty();
+}
+
+std::optional<Account> Store::accountByName(std::string_view username) {
+  SqlRows rows = run("SELECT " + std::string(kAccountColumns) + " FROM accounts WHERE username = $1",
+                     {text(username)});
+  if (rows.empty()) return std::nullopt;
+  return readAccount(rows[0]);
+}
+
+std::optional<Account> Store::accountById(std::string_view id) {
+  SqlRows rows =
+      run("SELECT " + std::string(kAccountColumns) + " FROM accounts WHERE id = $1", {text(id)});
+  if (rows.empty()) return std::nullopt;
+  return readAccount(rows[0]);
+}
+
+std::vector<Account> Store::accounts() {
+  return readAccounts(
+      run("SELECT " + std::string(kAccountColumns) + " FROM accounts ORDER BY username"));
+}
+
+void Store::setPasswordHash(std::string_view id, std::string_view hash) {
+  run("UPDATE accounts SET password_hash = $2 WHERE id = $1", {text(id), text(hash)});
+}
+
+void Store::setExpiry(std::string_view id, std::optional<Millis> expiresAt) {
+  run("UPDATE accounts SET expires_at = $2 WHERE id = $1", {text(id), maybe(expiresAt)});
+}
+
+void Store::setSuspended(std::string_view id, bool suspended) {
+  run("UPDATE accounts SET suspended = $2 WHERE id = $1", {text(id), std::int64_t(suspended)});
+}
+
+void Store::setGrant(std::string_view id, std::string_view grant, std::optional<Millis> until) {
+  run("INSERT INTO grants (account_id, name, until_at) VALUES ($1, $2, $3) "
+      "ON CONFLICT (account_id, name) DO UPDATE SET until_at = excluded.until_at",
+      {text(id), text(grant), maybe(until)});
+}
+
+void Store::removeGrant(std::string_view id, std::string_view grant) {
+  run("DELETE FROM grants WHERE account_id = $1 AND name = $2", {text(id), text(grant)});
+}
+
+std::vector<GrantRecord> Store::grants(std::string_view id) {
+  std::vector<GrantRecord> out;
+  for (const SqlRow& r :
+       run("SELECT name, until_at FROM grants WHERE account_id = $1 ORDER BY name", {text(id)}))
+    out.push_back({textAt(r, 0), optionalIntegerAt(r, 1)});
+  return out;
+}
+
+Grants Store::grantsInForce(std::string_view id, Millis now) {
+  Grants g;
+  for (const GrantRecord& r : grants(id)) {
+    if (r.until && *r.until <= now) continue;
+    if (r.name == "assist") g.assist = true;
+    if (r.name == "telemetry") g.telemetry = true;
+  }
+  return g;
+}
+
+void Store::addAccountRequest(const AccountRequest& r) {
+  run("INSERT INTO account_requests (id, username, name_ar, contact, note, created_at, state) "
+      "VALUES ($1, $2, $3, $4, $5, $6, $7)",
+      {r.id, r.username, r.nameAr, r.contact, r.note, r.createdAt, r.state});
+}
+
+std::vector<AccountRequest> Store::accountRequests(std::string_view state) {
+  std::vector<AccountRequest> out;
+  for (const SqlRow& r : run("SELECT id, username, name_ar, contact, note, created_at, state "
+                             "FROM account_requests WHERE state = $1 ORDER BY created_at, id",
+                             {text(state)}))
+    out.push_back(readRequest(r));
+  return out;
+}
+
+std::optional<AccountRequest> Store::accountRequest(std::string_view id) {
+  SqlRows rows = run("SELECT id, username, name_ar, contact, note, created_at, state "
+                     "FROM account_requests WHERE id = $1",
+                     {text(id)});
+  if (rows.empty()) return std::nullopt;
+  return readRequest(rows[0]);
+}
+
+void Store::setRequestState(std::string_view id, std::string_view state) {
+  run("UPDATE account_requests SET state = $2 WHERE id = $1", {text(id), text(state)});
+}
+
+void Store::addToken(std::string_view digest, const Token& t) {
+  run("INSERT INTO tokens (digest, account_id, issued_at, expires_at, revoked) "
+      "VALUES ($1, $2, $3, $4, $5)",
+      {text(digest), t.accountId, t.issuedAt, t.expiresAt, std::int64_t(t.revoked)});
+}
+
+std::optional<Token> Store::token(std::string_view digest) {
+  SqlRows rows = run("SELECT account_id, issued_at, expires_at, revoked FROM tokens "
+                     "WHERE digest = $1",
+                     {text(digest)});
+  if (rows.empty()) return std::nullopt;
+  const SqlRow& r = rows[0];
+  return Token{textAt(r, 0), integerAt(r, 1), integerAt(r, 2), integerAt(r, 3) != 0};
+}
+
+int Store::revokeTokens(std::string_view accountId) {
+  return int(run("UPDATE tokens SET revoked = 1 WHERE account_id = $1 AND revoked = 0 "
+                 "RETURNING digest",
+                 {text(accountId)})
+                 .size());
+}
+
+FriendOutcome Store::requestFriend(std::string_view fromId, std::string_view toId, Millis now) {
+  FriendOutcome outcome = FriendOutcome::Requested;
+  m_db->transaction([&](SqlSession& s) {
+    if (areFriends(s, fromId, toId)) {
+      outcome = FriendOutcome::AlreadyFriends;
+      return;
+    }
+    // Two students who asked each other are friends without a further answer.
+    if (!s.query("SELECT 1 FROM friend_requests WHERE from_id = $1 AND to_id = $2",
+                 {text(toId), text(fromId)})
+             .empty()) {
+      befriend(s, fromId, toId, now);
+      outcome = FriendOutcome::BecameFriends;
+      return;
+    }
+    s.query("INSERT INTO friend_requests (from_id, to_id, created_at) VALUES ($1, $2, $3) "
+            "ON CONFLICT DO NOTHING",
+            {text(fromId), text(toId), now});
+  });
+  return outcome;
+}
+
+bool Store::respondFriend(std::string_view meId, std::string_view fromId, bool accept,
+                          Millis now) {
+  bool found = false;
+  m_db->transaction([&](SqlSession& s) {
+    found = !s.query("DELETE FROM friend_requests WHERE from_id = $1 AND to_id = $2 "
+                     "RETURNING from_id",
+                     {text(fromId), text(meId)})
+                 .empty();
+    if (found && accept) befriend(s, meId, fromId, now);
+  });
+  return found;
+}
+
+std::vector<Account> Store::friendsOf(std::string_view id) {
+  return readAccounts(run("SELECT a.id, a.username, a.name_ar, a.contact, a.password_hash, "
+                          "a.expires_at, a.suspended FROM friendships f "
+                          "JOIN accounts a ON a.id = f.friend_id WHERE f.account_id = $1 "
+                          "ORDER BY f.created_at, a.username",
+                          {text(id)}));
+}
+
+std::vector<Account> Store::waitingFor(std::string_view id) {
+  return readAccounts(run("SELECT a.id, a.username, a.name_ar, a.contact, a.password_hash, "
+                          "a.expires_at, a.suspended FROM friend_requests r "
+                          "JOIN accounts a ON a.id = r.from_id WHERE r.to_id = $1 "
+                          "ORDER BY r.created_at, a.username",
+                          {text(id)}));
+}
+
+bool Store::createRoom(const Room& room, std::string_view instrumentId, Millis now) {
+  bool created = false;
+  m_db->transaction([&](SqlSession& s) {
+    created = !s.query("INSERT INTO rooms (code, host_id, kind, exercise_id, created_at) "
+                       "VALUES ($1, $2, $3, $4, $5) ON CONFLICT DO NOTHING RETURNING code",
+                       {room.code, room.hostId, room.kind, maybe(room.exerciseId), now})
+                   .empty();
+    if (created)
+      s.query("INSERT INTO room_members (code, account_id, instrument_id, joined_at, seen_at) "
+              "VALUES ($1, $2, $3, $4, $4)",
+              {room.code, room.hostId, text(instrumentId), now});
+  });
+  return created;
+}
+
+JoinOutcome Store::joinRoom(std::string_view code, std::string_view accountId,
+                            std::string_view instrumentId, Millis now, int maxMembers) {
+  JoinOutcome outcome = JoinOutcome::Joined;
+  m_db->transaction([&](SqlSession& s) {
+    if (s.query("SELECT 1 FROM rooms WHERE code = $1", {text(code)}).empty()) {
+      outcome = JoinOutcome::NoRoom;
+      return;
+    }
+    SqlRows updated = s.query("UPDATE room_members SET instrument_id = $3, seen_at = $4 "
+                              "WHERE code = $1 AND account_id = $2 RETURNING code",
+                              {text(code), text(accountId), text(instrumentId), now});
+    if (!updated.empty()) return;
+    const SqlRows count = s.query("SELECT COUNT(*) FROM room_members WHERE code = $1", {text(code)});
+    if (integerAt(count[0], 0) >= maxMembers) {
+      outcome = JoinOutcome::Full;
+      return;
+    }
+    s.query("INSERT INTO room_members (code, account_id, instrument_id, joined_at, seen_at) "
+            "VALUES ($1, $2, $3, $4, $4) ON CONFLICT DO NOTHING",
+            {text(code), text(accountId), text(instrumentId), now});
+  });
+  return outcome;
+}
+
+bool Store::poll(std::string_view code, std::string_view accountId, const Reading& reading,
+                 Millis now) {
+  SqlRows updated =
+      reading.isScore
+          ? run("UPDATE room_members SET score = $3, seen_at = $4 "
+                "WHERE code = $1 AND account_id = $2 RETURNING code",
+                {text(code), text(accountId), maybe(reading.score), now})
+          : run("UPDATE room_members SET q_index = $3, cents = $4, seen_at = $5 "
+                "WHERE code = $1 AND account_id = $2 RETURNING code",
+                {text(code), text(accountId), maybe(reading.qIndex), maybe(reading.cents), now});
+  return !updated.empty();
+}
+
+void Store::startRoom(std::string_view code, Millis startsAt) {
+  m_db->transaction([&](SqlSession& s) {
+    s.query("UPDATE rooms SET starts_at = $2 WHERE code = $1", {text(code), startsAt});
+    s.query("UPDATE room_members SET score = NULL WHERE code = $1", {text(code)});
+  });
+}
+
+void Store::leaveRoom(std::string_view code, std::string_view accountId) {
+  run("DELETE FROM room_members WHERE code = $1 AND account_id = $2", {text(code), text(accountId)});
+}
+
+std::optional<Room> Store::room(std::string_view code) {
+  std::optional<Room> room;
+  m_db->transaction([&](SqlSession& s) {
+    SqlRows rows = s.query("SELECT r.code, r.host_id, a.name_ar, a.username, r.kind, "
+                           "r.exercise_id, r.starts_at FROM rooms r "
+                           "JOIN accounts a ON a.id = r.host_id WHERE r.code = $1",
+                           {text(code)});
+    if (rows.empty()) return;
+    const SqlRow& r = rows[0];
+    const std::string hostName = textAt(r, 2).empty() ? textAt(r, 3) : textAt(r, 2);
+    room = Room{textAt(r, 0), textAt(r, 1), hostName, textAt(r, 4), r[5], optionalIntegerAt(r, 6),
+                {}};
+    for (const SqlRow& m : s.query("SELECT m.account_id, a.username, a.name_ar, m.instrument_id, "
+                                   "m.q_index, m.cents, m.score, m.seen_at FROM room_members m "
+                                   "JOIN accounts a ON a.id = m.account_id WHERE m.code = $1 "
+                                   "ORDER BY m.joined_at, a.username",
+                                   {text(code)}))
+      room->members.push_back({textAt(m, 0), textAt(m, 1), textAt(m, 2), textAt(m, 3),
+                               optionalIntegerAt(m, 4), optionalNumberAt(m, 5),
+                               optionalNumberAt(m, 6), integerAt(m, 7)});
+  });
+  return room;
+}
+
+void Store::addTelemetry(std::string_view id, std::string_view accountId, Millis now,
+                         std::string_view payload) {
+  run("INSERT INTO telemetry (id, account_id, received_at, payload) VALUES ($1, $2, $3, $4)",
+      {text(id), text(accountId), now, text(payload)});
+}
+
+std::int64_t Store::countHit(std::string_view bucket, Millis windowStart) {
+  SqlRows rows = run("INSERT INTO rate_counters (bucket, window_start, hits) VALUES ($1, $2, 1) "
+                     "ON CONFLICT (bucket, window_start) DO UPDATE "
+                     "SET hits = rate_counters.hits + 1 RETURNING hits",
+                     {text(bucket), windowStart});
+  return integerAt(rows.at(0), 0);
+}
+
+std::int64_t Store::hits(std::string_view bucket, Millis windowStart) {
+  SqlRows rows = run("SELECT hits FROM rate_counters WHERE bucket = $1 AND window_start = $2",
+                     {text(bucket), windowStart});
+  return rows.empty() ? 0 : integerAt(rows[0], 0);
+}
+
+void Store::forgetCounters(Millis before) {
+  run("DELETE FROM rate_counters WHERE window_start < $1", {before});
+}
+
+SqlRows Store::dump(std::string_view table) {
+  const auto tables = schemaTables();
+  if (std::find(tables.begin(), tables.end(), table) == tables.end())
+    throw DatabaseError("no table " + std::string(table));
+  return run("SELECT * FROM " + std::string(table));
+}
+
+}  // namespace ludara::server
