@@ -115,7 +115,9 @@ function readFrames(frames: readonly SmoothFrame[], refA4: number): Reading {
 
 /**
  * The cheapest path through the states, one state per frame. States 0..pitchStates-1 are the
- * quarter tones from `lowest` up; state `pitchStates` is silence.
+ * quarter tones from `lowest` up; state `pitchStates` is silence. Each state tries, in this order,
+ * a jump from the cheapest state, staying, its neighbours from the lowest up, and silence; only a
+ * strictly cheaper candidate replaces the one held, so ties keep the earlier one.
  */
 function cheapestPath(reading: Reading, lowest: number, pitchStates: number, change: number): Int32Array {
   const n = reading.t.length;
@@ -124,7 +126,9 @@ function cheapestPath(reading: Reading, lowest: number, pitchStates: number, cha
   let cost = new Float64Array(states);
   let next = new Float64Array(states);
   const from = new Int32Array(n * states);
+  const nearby = new Int32Array(pitchStates);
   const farJump = change + jumpCostPerStep * localJumpSpan;
+  const stepCost = Float64Array.from({ length: localJumpSpan + 1 }, (_, d) => change + jumpCostPerStep * d);
   for (let i = 1; i < n; i++) {
     let best = 0;
     let bestPitch = 0;
@@ -133,35 +137,53 @@ function cheapestPath(reading: Reading, lowest: number, pitchStates: number, cha
       if (s < silent && cost[s] < cost[bestPitch]) bestPitch = s;
     }
     const row = i * states;
-    for (let s = 0; s < states; s++) {
-      let value = cost[best] + farJump;
-      let source = best;
-      if (cost[s] < value) {
-        value = cost[s];
-        source = s;
-      }
-      if (s === silent) {
-        if (cost[bestPitch] + silenceCost < value) {
-          value = cost[bestPitch] + silenceCost;
-          source = bestPitch;
-        }
-      } else {
-        const top = Math.min(silent - 1, s + localJumpSpan);
-        for (let q = Math.max(0, s - localJumpSpan); q <= top; q++) {
-          const candidate = cost[q] + change + jumpCostPerStep * Math.abs(q - s);
-          if (q !== s && candidate < value) {
-            value = candidate;
-            source = q;
-          }
-        }
-        if (cost[silent] + silenceCost < value) {
-          value = cost[silent] + silenceCost;
-          source = silent;
-        }
-      }
-      next[s] = value + frameCost(reading, i, s, lowest, silent);
-      from[row + s] = source;
+    const jump = cost[best] + farJump;
+    // A neighbour move costs at least stepCost[1]; from a state no cheaper than this it can never
+    // undercut the jump every state already holds, so only the cheap states are tried as sources.
+    const worthTrying = jump - stepCost[1];
+    let nearbyCount = 0;
+    for (let s = 0; s < silent; s++) {
+      const stay = cost[s] < jump;
+      next[s] = stay ? cost[s] : jump;
+      from[row + s] = stay ? s : best;
+      if (cost[s] < worthTrying) nearbyCount = pushState(nearby, nearbyCount, s);
     }
+    for (let k = 0; k < nearbyCount; k++) {
+      const q = nearby[k];
+      const low = Math.max(0, q - localJumpSpan);
+      const high = Math.min(silent - 1, q + localJumpSpan);
+      for (let s = low; s <= high; s++) {
+        const candidate = cost[q] + stepCost[s > q ? s - q : q - s];
+        if (s !== q && candidate < next[s]) {
+          next[s] = candidate;
+          from[row + s] = q;
+        }
+      }
+    }
+    const voiced = reading.voiced[i] === 1;
+    const weight = reading.weight[i];
+    const x = reading.x[i] - lowest;
+    const fromSilence = cost[silent] + silenceCost;
+    for (let s = 0; s < silent; s++) {
+      if (fromSilence < next[s]) {
+        next[s] = fromSilence;
+        from[row + s] = silent;
+      }
+      const distance = x - s;
+      next[s] += voiced ? weight * Math.min(distance * distance, distanceCap) : pitchOnUnvoiced;
+    }
+    let value = jump;
+    let source = best;
+    if (cost[silent] < value) {
+      value = cost[silent];
+      source = silent;
+    }
+    if (cost[bestPitch] + silenceCost < value) {
+      value = cost[bestPitch] + silenceCost;
+      source = bestPitch;
+    }
+    next[silent] = value + (voiced ? silenceOnVoiced * weight : 0);
+    from[row + silent] = source;
     [cost, next] = [next, cost];
   }
   let end = 0;
@@ -172,12 +194,9 @@ function cheapestPath(reading: Reading, lowest: number, pitchStates: number, cha
   return path;
 }
 
-function frameCost(reading: Reading, i: number, state: number, lowest: number, silent: number): number {
-  if (!reading.voiced[i]) return state === silent ? 0 : pitchOnUnvoiced;
-  const weight = reading.weight[i];
-  if (state === silent) return silenceOnVoiced * weight;
-  const distance = reading.x[i] - (lowest + state);
-  return weight * Math.min(distance * distance, distanceCap);
+function pushState(list: Int32Array, count: number, state: number): number {
+  list[count] = state;
+  return count + 1;
 }
 
 function runsOf(path: Int32Array): Run[] {
