@@ -1,6 +1,24 @@
 import js from '@eslint/js';
 import tseslint from 'typescript-eslint';
 
+const react = { group: ['react', 'react-dom', 'react/*', 'react-dom/*'], message: 'The model imports nothing from React.' };
+
+const screenFolders = ['curriculum', 'tuner', 'freeplay', 'play', 'progress', 'quiz', 'screens', 'compose']
+  .map((folder) => `ui/practice/${folder}/**`)
+  .concat(['ui/mirror/**', 'ui/community/**']);
+const shell = ['**/shell/**'];
+const screens = [...shell, '**/curriculum/screens/**', '**/curriculum/cards/**', '**/tuner/**', '**/freeplay/**', '**/play/**',
+  '**/progress/**', '**/quiz/**', '**/screens/**', '**/compose/**', '**/mirror/**', '**/community/**'];
+const above = { shell, screens, widgets: ['**/widgets/**', ...screens] };
+
+/** Files in `files` may not import modules matching `banned`. */
+function layer(files, banned, message) {
+  return {
+    files: files.map((glob) => `${glob}/*.{ts,tsx}`),
+    rules: { 'no-restricted-imports': ['error', { patterns: [{ group: banned, message }] }] },
+  };
+}
+
 export default tseslint.config(
   { ignores: ['build/**', 'node_modules/**', 'dist/**'] },
   js.configs.recommended,
@@ -18,10 +36,16 @@ export default tseslint.config(
     rules: {
       'no-restricted-imports': ['error', {
         patterns: [
-          { group: ['react', 'react-dom', 'react/*', 'react-dom/*'], message: 'The model imports nothing from React.' },
-          { group: ['**/practice/bridge*', '**/practice/transport*', '**/screens/**', '**/shell/**'], message: 'The model imports nothing from the bridge or screens.' },
+          react,
+          { group: ['**/practice/**', '**/audio/**', '**/store/**', '**/widgets/**', '**/screens/**', '**/shell/**', '**/mirror/**', '**/community/**'], message: 'The model imports nothing from the bridge, the store or screens.' },
         ],
       }],
     },
   },
+  // The rest of the page is layered, and each arrow runs one way:
+  //   shell → screens (each screen folder, the mirror, community) → widgets → store, audio → model.
+  layer(['ui/practice/store/**'], ['**/audio/**', ...above.widgets], 'The store knows nothing of the audio bridge, widgets or screens.'),
+  layer(['ui/practice/audio/**'], above.widgets, 'The audio bridge knows nothing of widgets or screens.'),
+  layer(['ui/practice/widgets/**'], above.screens, 'Widgets serve every screen, so they import none.'),
+  layer(screenFolders, above.shell, 'Screens stand on widgets, not on the shell that holds them.'),
 );

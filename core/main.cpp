@@ -5,7 +5,8 @@
 #include <cstring>
 #include <memory>
 
-#include "core/audio/engine.h"
+#include "core/audio/devices/rtaudio_host.h"
+#include "core/audio/engine/bridge_commands.h"
 #include "core/bridge/dispatcher.h"
 #include "core/service/service_commands.h"
 #include "core/shell/page_channel.h"

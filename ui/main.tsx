@@ -2,8 +2,8 @@ import { StrictMode, useEffect } from 'react';
 import { createRoot } from 'react-dom/client';
 import './model/font';
 import './practice/shell/shell.css';
-import { announceReady } from './practice/bridge';
-import { afterFirstFrame } from './practice/firstFrame';
+import { announceReady } from './practice/audio/bridge';
+import { afterFirstFrame } from './practice/shell/firstFrame';
 import { App } from './practice/shell/App';
 import { TopBoundary } from './practice/shell/boundaries';
 

@@ -5,11 +5,11 @@
 #include <random>
 #include <vector>
 
-#include "core/audio/audio_engine.h"
-#include "core/audio/onset_detector.h"
-#include "core/audio/pitch_detector.h"
-#include "core/audio/renderer.h"
-#include "core/audio/virtual_host.h"
+#include "core/audio/engine/audio_engine.h"
+#include "core/audio/analysis/onset_detector.h"
+#include "core/audio/analysis/pitch_detector.h"
+#include "core/audio/synthesis/renderer.h"
+#include "core/audio/devices/virtual_host.h"
 
 namespace ludara::audio {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <future>
 
-#include "core/audio/command_queue.h"
-#include "core/audio/engine.h"
+#include "core/audio/engine/command_queue.h"
+#include "core/audio/engine/bridge_commands.h"
 #include "tests/audio/test_support.h"
 
 namespace ludara::audio {

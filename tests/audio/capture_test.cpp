@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/audio/capture.h"
+#include "core/audio/analysis/capture.h"
 #include "tests/audio/test_support.h"
 
 namespace ludara::audio {

@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <thread>
 
-#include "core/audio/engine.h"
+#include "core/audio/devices/rtaudio_host.h"
+#include "core/audio/engine/engine_thread.h"
 #include "tests/audio/test_support.h"
 
 namespace ludara::audio {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/audio/renderer.h"
+#include "core/audio/synthesis/renderer.h"
 #include "tests/audio/test_support.h"
 
 namespace ludara::audio {

@@ -1,10 +1,10 @@
-#include "core/audio/onset_detector.h"
+#include "core/audio/analysis/onset_detector.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "core/audio/fft.h"
+#include "core/audio/analysis/fft.h"
 #include "tests/audio/test_support.h"
 
 namespace ludara::audio {

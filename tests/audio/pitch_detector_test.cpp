@@ -1,4 +1,4 @@
-#include "core/audio/pitch_detector.h"
+#include "core/audio/analysis/pitch_detector.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/audio/voice.h"
+#include "core/audio/synthesis/voice.h"
 #include "tests/audio/test_support.h"
 
 namespace ludara::audio {

@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/audio/audio_engine.h"
-#include "core/audio/event_payloads.h"
-#include "core/audio/virtual_host.h"
+#include "core/audio/engine/audio_engine.h"
+#include "core/audio/engine/event_payloads.h"
+#include "core/audio/devices/virtual_host.h"
 #include "core/bridge/json.h"
 
 namespace ludara::audio::testing {

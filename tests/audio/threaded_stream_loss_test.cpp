@@ -6,7 +6,7 @@
 #include <atomic>
 #include <thread>
 
-#include "core/audio/engine.h"
+#include "core/audio/engine/engine_thread.h"
 #include "tests/audio/test_support.h"
 
 namespace ludara::audio {

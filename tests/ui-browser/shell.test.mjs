@@ -219,7 +219,7 @@ test('the reset asks in the page, in Arabic, and is reached by keyboard alone', 
 test('a backup too large for the page\'s storage is refused and saving goes on', async () => {
   const { page, problems } = await openShell();
   const outcome = await page.evaluate(async () => {
-    const { progressStore } = await import('/practice/progressStore.ts');
+    const { progressStore } = await import('/practice/store/progressStore.ts');
     const note = { q: 120, beats: 1, rest: false, seconds: 0.5 };
     const melodies = Array.from({ length: 1000 }, (_, i) => ({ nameAr: `لحن ${i}`, bpm: 60, notes: Array(400).fill(note) }));
     const text = JSON.stringify({ kind: 'ludara/backup', version: 1, store: { melodies } });
@@ -236,7 +236,7 @@ test('a backup too large for the page\'s storage is refused and saving goes on',
 
   // A write past the quota is not taken, and the shell says so until one succeeds again.
   await page.evaluate(async () => {
-    const { progressStore } = await import('/practice/progressStore.ts');
+    const { progressStore } = await import('/practice/store/progressStore.ts');
     progressStore.updateSettings({ inputDevice: 'x'.repeat(12_000_000) });
   });
   assert.equal(await page.locator('.save-failed').innerText(), 'تعذّر حفظ تقدّمك — مساحة الحفظ ممتلئة، فلم يُحفَظ آخر ما فعلته.');
@@ -290,7 +290,7 @@ test('the development usage log reaches the dev server\'s folder', async () => {
 test('a saved backup opens again through a file input and its melodies are imported', async () => {
   const { page } = await openShell();
   await page.evaluate(async () => {
-    const { progressStore } = await import('/practice/progressStore.ts');
+    const { progressStore } = await import('/practice/store/progressStore.ts');
     progressStore.addMelody({ nameAr: 'لحن', bpm: 72, notes: [{ q: 120, beats: 1, rest: false, seconds: 0.8, edited: false, cents: 0, conf: 0.9 }] });
   });
   await nav(page, 'settings').click();
@@ -306,7 +306,7 @@ test('a saved backup opens again through a file input and its melodies are impor
     button.textContent = 'open';
     button.onclick = async () => {
       const [{ openTextFile }, { progressStore }] = await Promise.all([
-        import('/practice/shell/fileTransfer.ts'), import('/practice/progressStore.ts')]);
+        import('/practice/widgets/fileTransfer.ts'), import('/practice/store/progressStore.ts')]);
       const text = await openTextFile();
       window.__imported = text === undefined ? 'cancelled' : progressStore.importMelodies(text);
     };
@@ -317,7 +317,7 @@ test('a saved backup opens again through a file input and its melodies are impor
   await page.waitForFunction(() => window.__imported !== undefined);
   assert.deepEqual(await page.evaluate(() => window.__imported), { added: 1 });
   const names = await page.evaluate(async () => {
-    const { progressStore } = await import('/practice/progressStore.ts');
+    const { progressStore } = await import('/practice/store/progressStore.ts');
     return progressStore.readStore().melodies.map((m) => m.nameAr);
   });
   assert.deepEqual(names, ['لحن', 'لحن']);

@@ -29,7 +29,7 @@ const nav = (page, name) => page.locator(`[data-nav="${name}"]`);
 /** Hands pitch frames to the page's bridge, as the Core's events would arrive. */
 async function emitFrames(page, frames) {
   await page.evaluate(async (list) => {
-    const bridge = await import('/practice/bridge.ts');
+    const bridge = await import('/practice/audio/bridge.ts');
     for (const frame of list) bridge.emitLocal('audio://pitch-frame', frame);
   }, frames);
 }

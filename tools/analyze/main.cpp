@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "core/audio/audio_engine.h"
-#include "core/audio/event_payloads.h"
-#include "core/audio/virtual_host.h"
+#include "core/audio/engine/audio_engine.h"
+#include "core/audio/engine/event_payloads.h"
+#include "core/audio/devices/virtual_host.h"
 #include "tools/analyze/wav_file.h"
 
 namespace {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { LessonStatus } from '../progressStore';
+import type { LessonStatus } from '../store/progressStore';
 import { exerciseBadgeTone, isPassedScore, lessonBadge, lessonStates, statusOnOpen } from './progressRules';
 import type { Lesson } from './types';
 

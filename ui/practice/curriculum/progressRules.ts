@@ -1,6 +1,6 @@
 // What the journey and the lesson screen show for the student's progress: lesson locks and
 // badges, passed practice items, exercise scores.
-import type { LessonStatus } from '../progressStore';
+import type { LessonStatus } from '../store/progressStore';
 import type { Lesson } from './types';
 
 /** Best score at which a practice item counts as passed and an exercise badge turns "done". */

@@ -7,14 +7,14 @@ import { useEffect, useRef, useState } from 'react';
 import { formatSignedCents } from '../../model/arabicText';
 import { defaultSpelling, noteLabel } from '../../model/notes';
 import { nearestStep } from '../../model/pitch';
-import type { PitchFrame } from '../audioEvents';
-import { listen, playTone } from '../bridge';
+import type { PitchFrame } from '../audio/audioEvents';
+import { listen, playTone } from '../audio/bridge';
 import type { GradingConfig } from '../grading/config';
 import { LiveTracker, type LiveState } from '../grading/liveTracker';
 import type { TargetNote } from '../grading/targets';
 import { translate } from '../strings';
-import { CentsNeedle } from '../tuner/CentsNeedle';
-import '../tuner/liveReading.css';
+import { CentsNeedle } from '../widgets/CentsNeedle';
+import '../widgets/liveReading.css';
 import type { LiveProgress, Phase } from './takeModel';
 
 export const REDRAW_MS = 160;

@@ -3,10 +3,10 @@
 // back until the student counts it, the count-in that the live panel ignores but grading keeps.
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { emitLocal } from '../bridge';
+import { emitLocal } from '../audio/bridge';
 import type { PlayExercise as PlayExerciseRecord } from '../curriculum/types';
-import { progressStore } from '../progressStore';
-import { simulatedFrames } from '../simulator';
+import { progressStore } from '../store/progressStore';
+import { simulatedFrames } from '../audio/simulator';
 import { PlayExercise } from './PlayExercise';
 
 // The engraver needs a real browser; here the staff only shows what it was asked to colour.

@@ -6,7 +6,7 @@
 import { useEffect, useMemo, useRef } from 'react';
 import { notesOf } from '../../model/catalogues';
 import { StaffView } from '../../model/views/StaffView';
-import { hasCore } from '../bridge';
+import { hasCore } from '../audio/bridge';
 import { playSequence } from '../curriculum/cards/playback';
 import type { PlayExercise as PlayExerciseRecord } from '../curriculum/types';
 import { translate } from '../strings';

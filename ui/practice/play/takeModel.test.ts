@@ -3,7 +3,7 @@ import { defaultGradingConfig } from '../grading/config';
 import { gradeBestTry } from '../grading/bestTry';
 import { segmentTake } from '../grading/segmenter';
 import { targetsOf } from '../grading/targets';
-import { simulatedFrames } from '../simulator';
+import { simulatedFrames } from '../audio/simulator';
 import {
   attemptRecord, demonstrationOptions, fingeringPlaces, fingeringTone, gradeBadge, mayStoreAttempt, scoreTone, staffGrades,
 } from './takeModel';

@@ -13,8 +13,8 @@ import type { Grade, GradingConfig } from '../grading/config';
 import type { NoteVerdict } from '../grading/gradeTake';
 import type { DegreeMark, LiveStatus } from '../grading/liveTracker';
 import type { TargetNote, TargetSource } from '../grading/targets';
-import type { Onset, PitchFrame } from '../audioEvents';
-import type { Attempt } from '../progressStore';
+import type { Onset, PitchFrame } from '../audio/audioEvents';
+import type { Attempt } from '../store/progressStore';
 
 export type Phase = 'idle' | 'countIn' | 'listening' | 'graded';
 

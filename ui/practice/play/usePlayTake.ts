@@ -5,17 +5,17 @@
 
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { instrumentById, type Instrument } from '../../model/instruments';
-import { listen, simulateNotes, startListening, startMetronome, stopListening, stopMetronome } from '../bridge';
+import { listen, simulateNotes, startListening, startMetronome, stopListening, stopMetronome } from '../audio/bridge';
 import type { PlayExercise } from '../curriculum/types';
 import { type BestOfResult, gradeBestTry } from '../grading/bestTry';
 import { type GradingConfig, exerciseGradingConfig } from '../grading/config';
 import { segmentTake } from '../grading/segmenter';
 import { type TargetNote, targetsOf } from '../grading/targets';
-import type { Onset, PitchFrame } from '../audioEvents';
-import { type Attempt, progressStore } from '../progressStore';
-import { useCaptureRecorder, usePracticeTimeMeter } from '../screenListeners';
-import { useSettings } from '../shell/useStore';
-import { recordTake, usageLogRunning } from '../usageLog';
+import type { Onset, PitchFrame } from '../audio/audioEvents';
+import { type Attempt, progressStore } from '../store/progressStore';
+import { useCaptureRecorder, usePracticeTimeMeter } from '../audio/screenListeners';
+import { useSettings } from '../widgets/useStore';
+import { recordTake, usageLogRunning } from '../store/usageLog';
 import { type LiveProgress, type Phase, attemptRecord, demonstrationOptions, mayStoreAttempt, takeRecord } from './takeModel';
 
 const AUTO_FINISH_MS = 1600;

@@ -2,10 +2,10 @@
 import { instrumentById } from '../../model/instruments';
 import { curriculum } from '../curriculum/shippedContent';
 import { Badge, VerbChip } from '../curriculum/screens/parts';
-import { progressStore } from '../progressStore';
-import type { ScreenProps } from '../screens/screenProps';
-import { PageHead } from '../shell/PageHead';
-import { useStore } from '../shell/useStore';
+import { progressStore } from '../store/progressStore';
+import type { ScreenProps } from '../widgets/screenProps';
+import { PageHead } from '../widgets/PageHead';
+import { useStore } from '../widgets/useStore';
 import { translate } from '../strings';
 import { exerciseRows, lessonsDone, progressTiles, recentAttempts } from './progressSummary';
 import '../curriculum/curriculum.css';

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { curriculum } from '../curriculum/shippedContent';
-import { type Attempt, type LessonStatus, createProgressStore } from '../progressStore';
+import { type Attempt, type LessonStatus, createProgressStore } from '../store/progressStore';
 import { attemptDate, exerciseRows, lessonsDone, progressTiles, recentAttempts } from './progressSummary';
 
 const unit0 = curriculum.units[0];

@@ -8,7 +8,7 @@ import { exerciseVerb } from '../curriculum/curriculum';
 import { type BadgeTone, exerciseBadgeTone } from '../curriculum/progressRules';
 import type { Unit } from '../curriculum/types';
 import { isVisible } from '../curriculum/visibility';
-import type { Attempt, LessonStatus } from '../progressStore';
+import type { Attempt, LessonStatus } from '../store/progressStore';
 import { translate } from '../strings';
 
 export const recentAttemptCount = 12;

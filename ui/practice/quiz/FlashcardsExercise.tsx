@@ -2,10 +2,10 @@
 import { useRef, useState } from 'react';
 import { localDigits } from '../../model/arabicText';
 import { instrumentById } from '../../model/instruments';
-import { playMelody, playTone } from '../bridge';
+import { playMelody, playTone } from '../audio/bridge';
 import type { FlashcardsExercise as FlashcardsRecord } from '../curriculum/types';
-import { progressStore } from '../progressStore';
-import type { ReviewAnswer } from '../review';
+import { progressStore } from '../store/progressStore';
+import type { ReviewAnswer } from '../store/review';
 import { translate } from '../strings';
 import { cardNoteEveryMillis, cardNoteMillis, flashcardDeck, flashcardReviewId, playableNotes } from './flashcardDeck';
 import './quiz.css';

@@ -6,8 +6,8 @@ import { localDigits } from '../../model/arabicText';
 import { InstrumentDrawing } from '../../model/views/InstrumentDrawing';
 import { OudDrawing } from '../../model/views/OudDrawing';
 import type { FretboardQuizExercise as QuizRecord } from '../curriculum/types';
-import { progressStore } from '../progressStore';
-import { useSettings } from '../shell/useStore';
+import { progressStore } from '../store/progressStore';
+import { useSettings } from '../widgets/useStore';
 import { translate } from '../strings';
 import {
   type PlaceMark, type QuizBoard, type QuizOutcome, type QuizPlace, type TapAnswer,

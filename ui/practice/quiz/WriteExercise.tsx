@@ -6,7 +6,7 @@ import { type SpelledNote, letters } from '../../model/notes';
 import type { Verdict } from '../../model/staff';
 import { StaffView } from '../../model/views/StaffView';
 import type { WriteExercise as WriteRecord } from '../curriculum/types';
-import { progressStore } from '../progressStore';
+import { progressStore } from '../store/progressStore';
 import { translate } from '../strings';
 import { nextNote, writeAnswer, writeProblems, writeScore, writeVerdicts } from './staffWriting';
 import './quiz.css';

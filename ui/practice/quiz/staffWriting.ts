@@ -5,7 +5,7 @@ import { ordinalFeminine } from '../../model/arabicText';
 import type { AccidentalId } from '../../model/accidentals';
 import { scaleById, scaleNotes } from '../../model/catalogues';
 import { type SpelledNote, makeNote } from '../../model/notes';
-import type { Verdict } from '../progressStore';
+import type { Verdict } from '../store/progressStore';
 
 export function writeAnswer(scaleId: string): { nameAr: string; notes: SpelledNote[] } {
   const scale = scaleById(scaleId);

@@ -2,17 +2,17 @@
 import { useEffect, useState, type ReactNode } from 'react';
 import { instrumentById, oudTunings, pickerInstrumentIds } from '../../model/instruments';
 import { formatNumber, localDigits } from '../../model/arabicText';
-import { hasCore, listInputDevices, listen, measureLatency } from '../bridge';
-import { backupFileName } from '../backup';
-import { progressStore, type Settings } from '../progressStore';
+import { hasCore, listInputDevices, listen, measureLatency } from '../audio/bridge';
+import { backupFileName } from '../store/backup';
+import { progressStore, type Settings } from '../store/progressStore';
 import { translate } from '../strings';
-import { ConfirmDialog } from '../shell/ConfirmDialog';
-import { PageHead } from '../shell/PageHead';
-import { saveTextFile } from '../shell/fileTransfer';
-import { Slider } from '../shell/Slider';
-import { instrumentStatusKey, TEMPO_MAX, TEMPO_MIN } from '../shell/settingsModel';
-import { useSettings } from '../shell/useStore';
-import { VoiceRangeCard } from '../tuner/VoiceRangeCard';
+import { ConfirmDialog } from '../widgets/ConfirmDialog';
+import { PageHead } from '../widgets/PageHead';
+import { saveTextFile } from '../widgets/fileTransfer';
+import { Slider } from '../widgets/Slider';
+import { instrumentStatusKey, TEMPO_MAX, TEMPO_MIN } from '../store/settingsModel';
+import { useSettings } from '../widgets/useStore';
+import { VoiceRangeCard } from '../widgets/VoiceRangeCard';
 
 const DEFAULT_DEVICE_AR = 'الافتراضي';
 const NO_CLICK_HEARD_AR = 'لم أسمع النقرة — ارفع صوت السمّاعات وتأكّد أن الميكروفون يعمل، ثم أعد المحاولة';

@@ -1,9 +1,9 @@
 // PLACEHOLDER SCREENS. Each destination below only shows its page head until its real screen is
 // written; as a screen lands, add it to the shell's screen table and drop its entry here.
-import { PageHead } from '../shell/PageHead';
+import { PageHead } from '../widgets/PageHead';
 import { translate } from '../strings';
-import type { RouteName } from '../shell/routes';
-import type { ScreenProps } from './screenProps';
+import type { RouteName } from '../widgets/routes';
+import type { ScreenProps } from '../widgets/screenProps';
 
 const placeholderTitles: Partial<Record<RouteName, { title: string; subtitle?: string }>> = {
   compose: { title: 'nav.compose' },

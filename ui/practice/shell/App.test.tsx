@@ -3,7 +3,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, render, screen } from '@testing-library/react';
 import { App } from './App';
-import { progressStore } from '../progressStore';
+import { progressStore } from '../store/progressStore';
 import { installFakeCore, removeFakeCore, type PostedCommand } from '../testing/fakeCore';
 
 let posted: PostedCommand[] = [];

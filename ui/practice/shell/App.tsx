@@ -2,10 +2,10 @@
 // tools dock. It also keeps the Core and the usage log in step with the settings.
 import { useCallback, useEffect, useRef, useState, type ComponentType } from 'react';
 import { instrumentById } from '../../model/instruments';
-import { setInstrument, setLatency, setReferencePitch } from '../bridge';
-import type { Settings } from '../progressStore';
+import { setInstrument, setLatency, setReferencePitch } from '../audio/bridge';
+import type { Settings } from '../store/progressStore';
 import { translate } from '../strings';
-import { recordEvent, startUsageLog, stopUsageLog } from '../usageLog';
+import { recordEvent, startUsageLog, stopUsageLog } from '../store/usageLog';
 import { PlaceholderScreen } from '../screens/placeholders';
 import { SettingsScreen } from '../screens/SettingsScreen';
 import { FreePlayScreen } from '../freeplay/FreePlayScreen';
@@ -14,14 +14,14 @@ import { ProgressScreen } from '../progress/ProgressScreen';
 import { JourneyScreen } from '../curriculum/screens/JourneyScreen';
 import { LessonScreen } from '../curriculum/screens/LessonScreen';
 import { ExerciseFrame } from '../curriculum/screens/ExerciseFrame';
-import type { ScreenProps } from '../screens/screenProps';
+import type { ScreenProps } from '../widgets/screenProps';
 import { ScreenBoundary } from './boundaries';
 import { useScreenArrival } from './screenArrival';
-import { routeId, routeKey, START_ROUTE, type Route, type RouteName } from './routes';
-import { coreSettingsToSend, usageLogKey } from './settingsModel';
+import { routeId, routeKey, START_ROUTE, type Route, type RouteName } from '../widgets/routes';
+import { coreSettingsToSend, usageLogKey } from '../store/settingsModel';
 import { Sidebar } from './Sidebar';
 import { ToolsDock } from './ToolsDock';
-import { useSaveFailed, useSettings } from './useStore';
+import { useSaveFailed, useSettings } from '../widgets/useStore';
 
 const screens: Partial<Record<RouteName, ComponentType<ScreenProps>>> = {
   journey: JourneyScreen,

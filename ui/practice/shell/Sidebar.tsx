@@ -2,7 +2,7 @@ import { useState } from 'react';
 import { instrumentById } from '../../model/instruments';
 import { translate } from '../strings';
 import { BrandMark, Icon } from './icons';
-import { sidebarEntries, type Navigate, type Route } from './routes';
+import { sidebarEntries, type Navigate, type Route } from '../widgets/routes';
 
 function Brand() {
   const [imageFailed, setImageFailed] = useState(false);

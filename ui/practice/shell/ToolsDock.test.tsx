@@ -4,8 +4,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { ToolsDock } from './ToolsDock';
-import * as bridge from '../bridge';
-import { progressStore } from '../progressStore';
+import * as bridge from '../audio/bridge';
+import { progressStore } from '../store/progressStore';
 import { installFakeCore, removeFakeCore, type PostedCommand } from '../testing/fakeCore';
 
 // Enough of an audio context for the page's own metronome to run.

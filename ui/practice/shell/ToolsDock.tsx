@@ -3,12 +3,12 @@
 import { useEffect, useRef, useState } from 'react';
 import { fiveCourseOud } from '../../model/instruments';
 import { localDigits } from '../../model/arabicText';
-import { listen, playTone, startMetronome, stopMetronome } from '../bridge';
-import { progressStore } from '../progressStore';
+import { listen, playTone, startMetronome, stopMetronome } from '../audio/bridge';
+import { progressStore } from '../store/progressStore';
 import { translate } from '../strings';
 import { Icon } from './icons';
-import { stepTempo } from './settingsModel';
-import { useSettings } from './useStore';
+import { stepTempo } from '../store/settingsModel';
+import { useSettings } from '../widgets/useStore';
 
 const BEATS_PER_BAR = 4;
 const REFERENCE_MILLIS = 900;

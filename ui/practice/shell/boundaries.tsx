@@ -2,7 +2,7 @@
 // one around everything, which replaces the window's content when the frame itself fails.
 import { Component, Fragment, type ErrorInfo, type ReactNode } from 'react';
 import { translate } from '../strings';
-import { recordEvent } from '../usageLog';
+import { recordEvent } from '../store/usageLog';
 
 function messageOf(error: unknown): string {
   return error instanceof Error ? error.message : String(error);

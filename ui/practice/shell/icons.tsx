@@ -1,6 +1,6 @@
 // Line icons drawn in a 24-unit box with round strokes.
 import type { ReactElement } from 'react';
-import type { IconName } from './routes';
+import type { IconName } from '../widgets/routes';
 
 const PATHS: Record<IconName, ReactElement> = {
   journey: <path d="M4 20c5 0 3-6 8-6s4-5 6-5M18 9V3l3 1.5-3 1.5M4 20h0" />,

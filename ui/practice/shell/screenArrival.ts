@@ -2,7 +2,7 @@
 // except the journey, which reopens where they left it, so a lesson finished far down the list
 // does not send them back to its start.
 import { useLayoutEffect, useRef, type RefObject, type UIEvent } from 'react';
-import { routeKey, type Route } from './routes';
+import { routeKey, type Route } from '../widgets/routes';
 
 /** Returns the scroll handler for the main area, which remembers the student's place on the journey. */
 export function useScreenArrival(main: RefObject<HTMLElement | null>, route: Route): (event: UIEvent<HTMLElement>) => void {

@@ -1,6 +1,6 @@
 // Playing a card's notes one after another: each sounds for a while and the next starts a little
 // later, so neighbouring notes never blur into one.
-import { playTone } from '../../bridge';
+import { playTone } from '../../audio/bridge';
 
 export const listenNoteMillis = 520;
 export const listenEveryMillis = 560;

@@ -1,8 +1,8 @@
 // The frame around one exercise: the way back to its lesson, its title, and the exercise's own
 // screen by type, built afresh whenever the exercise changes.
 import { lazy, Suspense, type ComponentType, type LazyExoticComponent } from 'react';
-import { PageHead } from '../../shell/PageHead';
-import type { ScreenProps } from '../../screens/screenProps';
+import { PageHead } from '../../widgets/PageHead';
+import type { ScreenProps } from '../../widgets/screenProps';
 import { translate } from '../../strings';
 import { curriculum } from '../shippedContent';
 import type { Exercise, PlayExercise } from '../types';

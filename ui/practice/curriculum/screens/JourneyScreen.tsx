@@ -1,11 +1,11 @@
 // The learning journey: each unit with its practice sets and its lessons, in order, each lesson
 // opening once the one before it is done.
 import { localDigits } from '../../../model/arabicText';
-import { progressStore } from '../../progressStore';
-import { PageHead } from '../../shell/PageHead';
-import type { Navigate } from '../../shell/routes';
-import { useStore } from '../../shell/useStore';
-import type { ScreenProps } from '../../screens/screenProps';
+import { progressStore } from '../../store/progressStore';
+import { PageHead } from '../../widgets/PageHead';
+import type { Navigate } from '../../widgets/routes';
+import { useStore } from '../../widgets/useStore';
+import type { ScreenProps } from '../../widgets/screenProps';
 import { translate } from '../../strings';
 import { curriculum } from '../shippedContent';
 import { isPassedScore, lessonBadge, lessonStates, type LessonState } from '../progressRules';

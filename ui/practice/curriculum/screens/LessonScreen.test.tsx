@@ -2,7 +2,7 @@
 // The lesson screen's status changes and card steps, on a lesson of concept cards only.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
-import { progressStore } from '../../progressStore';
+import { progressStore } from '../../store/progressStore';
 import { LessonScreen } from './LessonScreen';
 import { JourneyScreen } from './JourneyScreen';
 

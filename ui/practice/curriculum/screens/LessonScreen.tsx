@@ -3,12 +3,12 @@
 import { useEffect, useState } from 'react';
 import { localDigits } from '../../../model/arabicText';
 import type { Instrument } from '../../../model/instruments';
-import { progressStore } from '../../progressStore';
-import { ignoreHeldKey } from '../../shell/keys';
-import { PageHead } from '../../shell/PageHead';
-import type { Navigate } from '../../shell/routes';
-import { useStore } from '../../shell/useStore';
-import type { ScreenProps } from '../../screens/screenProps';
+import { progressStore } from '../../store/progressStore';
+import { ignoreHeldKey } from '../../widgets/keys';
+import { PageHead } from '../../widgets/PageHead';
+import type { Navigate } from '../../widgets/routes';
+import { useStore } from '../../widgets/useStore';
+import type { ScreenProps } from '../../widgets/screenProps';
 import { translate } from '../../strings';
 import { CardView } from '../cards/CardView';
 import { exerciseVerb } from '../curriculum';

@@ -1,5 +1,5 @@
 import { instrumentById, type Instrument } from '../../../model/instruments';
-import { useSettings } from '../../shell/useStore';
+import { useSettings } from '../../widgets/useStore';
 
 /** The chosen instrument, an unknown id standing in as the oud like everywhere else. */
 export function useInstrument(): Instrument {

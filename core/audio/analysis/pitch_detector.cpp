@@ -1,0 +1,341 @@
+#include "core/audio/analysis/pitch_detector.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+#include "core/audio/analysis/small_median.h"
+
+namespace ludara::audio {
+namespace {
+
+// The difference function is the whole cost of a frame (about a million multiply-adds). Each
+// pass keeps 64 consecutive lags in eight 8-wide accumulators (sixteen 4-wide ones without
+// AVX2, 128 lags in 16-wide ones with AVX-512), so one broadcast of x[j] feeds them all, and the eight independent chains hide the
+// latency of the adds. The kernel is chosen once at run time, so one binary runs everywhere. Every lag still sums
+// its terms in order j = 0, 1, …, so the results match a plain loop up to float rounding.
+constexpr std::size_t kLagsPerPass = 64;
+constexpr std::size_t kWideLagsPerPass = 128;  // the AVX-512 kernel: eight 16-wide accumulators
+
+// Four lanes: the width of SSE2, which every x86-64 processor has.
+typedef float Lanes4 __attribute__((vector_size(16)));
+
+inline void load4(Lanes4& v, const float* p) { std::memcpy(&v, p, sizeof v); }
+
+void storeLags(const float* block, std::size_t first, std::size_t tauMax, float* d,
+               std::size_t lagsPerPass = kLagsPerPass) {
+  const std::size_t count = std::min(lagsPerPass, tauMax - first);
+  std::memcpy(d + first, block, count * sizeof(float));
+}
+
+void differencePortable(const float* x, std::size_t w, std::size_t tauMax, float* d) {
+  const std::size_t terms = w - tauMax;
+  for (std::size_t first = 0; first < tauMax; first += kLagsPerPass) {
+    Lanes4 acc[16] = {};
+    for (std::size_t j = 0; j < terms; ++j) {
+      const float xj = x[j];
+      const Lanes4 a = {xj, xj, xj, xj};
+      const float* lagged = x + j + first;
+#pragma GCC unroll 16
+      for (int k = 0; k < 16; ++k) {
+        Lanes4 lag;
+        load4(lag, lagged + 4 * k);
+        const Lanes4 diff = a - lag;
+        acc[k] += diff * diff;
+      }
+    }
+    float block[kLagsPerPass];
+    std::memcpy(block, acc, sizeof block);
+    storeLags(block, first, tauMax, d);
+  }
+}
+
+__attribute__((target("avx2,fma"))) void differenceAvx2(const float* x, std::size_t w, std::size_t tauMax,
+                                                         float* d) {
+  const std::size_t terms = w - tauMax;
+  for (std::size_t first = 0; first < tauMax; first += kLagsPerPass) {
+    __m256 acc0 = _mm256_setzero_ps(), acc1 = acc0, acc2 = acc0, acc3 = acc0;
+    __m256 acc4 = acc0, acc5 = acc0, acc6 = acc0, acc7 = acc0;
+    for (std::size_t j = 0; j < terms; ++j) {
+      const __m256 a = _mm256_broadcast_ss(x + j);
+      const float* lagged = x + j + first;
+      __m256 d0 = _mm256_sub_ps(a, _mm256_loadu_ps(lagged));
+      __m256 d1 = _mm256_sub_ps(a, _mm256_loadu_ps(lagged + 8));
+      __m256 d2 = _mm256_sub_ps(a, _mm256_loadu_ps(lagged + 16));
+      __m256 d3 = _mm256_sub_ps(a, _mm256_loadu_ps(lagged + 24));
+      __m256 d4 = _mm256_sub_ps(a, _mm256_loadu_ps(lagged + 32));
+      __m256 d5 = _mm256_sub_ps(a, _mm256_loadu_ps(lagged + 40));
+      __m256 d6 = _mm256_sub_ps(a, _mm256_loadu_ps(lagged + 48));
+      __m256 d7 = _mm256_sub_ps(a, _mm256_loadu_ps(lagged + 56));
+      acc0 = _mm256_fmadd_ps(d0, d0, acc0);
+      acc1 = _mm256_fmadd_ps(d1, d1, acc1);
+      acc2 = _mm256_fmadd_ps(d2, d2, acc2);
+      acc3 = _mm256_fmadd_ps(d3, d3, acc3);
+      acc4 = _mm256_fmadd_ps(d4, d4, acc4);
+      acc5 = _mm256_fmadd_ps(d5, d5, acc5);
+      acc6 = _mm256_fmadd_ps(d6, d6, acc6);
+      acc7 = _mm256_fmadd_ps(d7, d7, acc7);
+    }
+    float block[kLagsPerPass];
+    _mm256_storeu_ps(block, acc0);
+    _mm256_storeu_ps(block + 8, acc1);
+    _mm256_storeu_ps(block + 16, acc2);
+    _mm256_storeu_ps(block + 24, acc3);
+    _mm256_storeu_ps(block + 32, acc4);
+    _mm256_storeu_ps(block + 40, acc5);
+    _mm256_storeu_ps(block + 48, acc6);
+    _mm256_storeu_ps(block + 56, acc7);
+    storeLags(block, first, tauMax, d);
+  }
+}
+
+__attribute__((target("avx512f"))) void differenceAvx512(const float* x, std::size_t w, std::size_t tauMax,
+                                                          float* d) {
+  const std::size_t terms = w - tauMax;
+  for (std::size_t first = 0; first < tauMax; first += kWideLagsPerPass) {
+    __m512 acc[8];
+    for (__m512& a : acc) a = _mm512_setzero_ps();
+    for (std::size_t j = 0; j < terms; ++j) {
+      const __m512 a = _mm512_set1_ps(x[j]);
+      const float* lagged = x + j + first;
+#pragma GCC unroll 8
+      for (int k = 0; k < 8; ++k) {
+        const __m512 diff = _mm512_sub_ps(a, _mm512_loadu_ps(lagged + 16 * k));
+        acc[k] = _mm512_fmadd_ps(diff, diff, acc[k]);
+      }
+    }
+    float block[kWideLagsPerPass];
+    for (int k = 0; k < 8; ++k) _mm512_storeu_ps(block + 16 * k, acc[k]);
+    storeLags(block, first, tauMax, d, kWideLagsPerPass);
+  }
+}
+
+using KernelFunction = void (*)(const float*, std::size_t, std::size_t, float*);
+
+KernelFunction kernelFunction(DifferenceKernel kernel) {
+  switch (kernel) {
+    case DifferenceKernel::Avx512:
+      return differenceAvx512;
+    case DifferenceKernel::Avx2:
+      return differenceAvx2;
+    case DifferenceKernel::Portable:
+      break;
+  }
+  return differencePortable;
+}
+
+KernelFunction chooseKernel() {
+  for (const DifferenceKernel k : {DifferenceKernel::Avx512, DifferenceKernel::Avx2}) {
+    if (kernelRuns(k)) return kernelFunction(k);
+  }
+  return differencePortable;
+}
+
+// Converts a non-negative float to an unsigned lag; negative (and NaN) values become 0.
+std::size_t toLag(float value) {
+  if (!(value > 0.0f)) return 0;
+  return static_cast<std::size_t>(value);
+}
+
+// The FFT evaluation costs about the same whatever τmax is (9 µs at W 2048, 19 µs at 4096 with
+// FFTW on an AVX-512 machine, where the direct kernels take 23 and 72 µs for τmax 873); the
+// direct kernels cost (W − τmax)·τmax multiply-adds and win only on short searches (τmax 80:
+// 7 µs and 13 µs). They break even near τmax 100 at both sizes, that is near 100·W multiply-adds
+// (bench/audio: BM_DifferenceKernel, BM_DifferenceByFft).
+constexpr std::size_t kFftBreakEvenLags = 100;
+
+// The octave check. On plucked timbres whose odd partials are weak (FluidR3's shamisen from G4
+// to B4: the fundamental holds 0.4 % of the energy, all odd partials about 5 %), c dips under the
+// threshold at half the period and plain YIN reports the octave above. The check asks three
+// things of the signal before it reports the longer period 2τ:
+// - the odd partials of 2τ are no accident of noise: c[τ] ≥ kOddFloor (c[τ] is about twice
+//   their share of the energy, so they hold at least 1 %);
+// - the signal repeats after 2τ far better than after τ: d[2τ] ≤ kRepeatRatio × d[τ];
+// - those odd partials are not just one partial at f/2: its mean square is at most
+//   kSubShare × theirs. A lone partial an octave down is the ringing of the previous note
+//   under an octave leap (or a hum), which a tone at f with an extra sine explains as well; only
+//   partials between the harmonics of f (3f/2, 5f/2, …) prove the longer period.
+// Measured on every voiced frame of the corpus in bench/corpus (11 General MIDI timbres, 16 300
+// frames in the middle of notes) with c[τ] ≥ 0.02 and d[2τ] ≤ 0.05 d[τ]: the 308 frames in which
+// plain YIN hears the shamisen an octave high have d[2τ]/d[τ] ≤ 0.013 and a sub-partial
+// share of 0.06–0.07 of the odd energy; right frames of octave leaps (steel guitar, banjo) have
+// 0.57 or more; so 0.4 sits between them. With kRepeatRatio 0.05 the check also corrects 26 viola
+// frames (F#3) and moves no right frame; at 0.03 it corrects 11 of them, at 0.1 banjo leap frames
+// would pass the first two tests and rely on the third alone.
+constexpr float kOddFloor = 0.02f;
+constexpr float kRepeatRatio = 0.05f;
+constexpr float kSubShare = 0.4f;
+
+// Mean square of the partial of x[0..w) at the given frequency (cycles per sample): a
+// Hann-windowed Goertzel filter, so that strong partials a few bins away leak almost nothing
+// into it. For a partial a·cos(…) the result is a²/2.
+float partialMeanSquare(const float* x, std::size_t w, double cyclesPerSample) {
+  const double omega = 2.0 * std::numbers::pi * cyclesPerSample;
+  const double coefficient = 2.0 * std::cos(omega);
+  const double hannStep = 2.0 * std::numbers::pi / static_cast<double>(w);
+  const double stepCos = std::cos(hannStep), stepSin = std::sin(hannStep);
+  double hannCos = 1.0, hannSin = 0.0;  // cos and sin of 2πj/w, turned one step per sample
+  double s1 = 0.0, s2 = 0.0;
+  for (std::size_t j = 0; j < w; ++j) {
+    const double s0 = (0.5 - 0.5 * hannCos) * x[j] + coefficient * s1 - s2;
+    s2 = s1;
+    s1 = s0;
+    const double nextCos = hannCos * stepCos - hannSin * stepSin;
+    hannSin = hannSin * stepCos + hannCos * stepSin;
+    hannCos = nextCos;
+  }
+  const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;  // |X(ω)|²
+  // The Hann window's weights sum to w/2, so the amplitude is 4|X|/w.
+  return static_cast<float>(8.0 * power / (static_cast<double>(w) * static_cast<double>(w)));
+}
+
+// Σ x[j]² in double, over eight independent sums so that the adds do not wait for each other.
+double sumOfSquares(const float* x, std::size_t n) {
+  double partial[8] = {};
+  std::size_t j = 0;
+  for (; j + 8 <= n; j += 8) {
+    for (std::size_t k = 0; k < 8; ++k) partial[k] += static_cast<double>(x[j + k]) * x[j + k];
+  }
+  for (; j < n; ++j) partial[0] += static_cast<double>(x[j]) * x[j];
+  return ((partial[0] + partial[1]) + (partial[2] + partial[3])) + ((partial[4] + partial[5]) + (partial[6] + partial[7]));
+}
+
+}  // namespace
+
+bool kernelRuns(DifferenceKernel kernel) {
+  __builtin_cpu_init();
+  switch (kernel) {
+    case DifferenceKernel::Avx512:
+      return __builtin_cpu_supports("avx512f");
+    case DifferenceKernel::Avx2:
+      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    case DifferenceKernel::Portable:
+      break;
+  }
+  return true;
+}
+
+void differenceFunction(DifferenceKernel kernel, const float* x, std::size_t w, std::size_t tauMax, float* d) {
+  kernelFunction(kernel)(x, w, tauMax, d);
+}
+
+void differenceFunction(const float* x, std::size_t w, std::size_t tauMax, float* d) {
+  static const KernelFunction kernel = chooseKernel();
+  kernel(x, w, tauMax, d);
+}
+
+void differenceByFft(Autocorrelation& correlation, const float* x, std::size_t w, std::size_t tauMax, float* d) {
+  const std::size_t terms = w - tauMax;
+  correlation.compute(x, w, terms, tauMax, d);
+  // The energies in double: each step adds one square and removes another, over up to 4096
+  // steps, and d is their small difference near a period.
+  const double first = sumOfSquares(x, terms);
+  double lagged = first;
+  for (std::size_t tau = 0; tau < tauMax; ++tau) {
+    // Rounding may take a near-zero d below zero, which no sum of squares can be.
+    d[tau] = std::max(static_cast<float>(first + lagged - 2.0 * static_cast<double>(d[tau])), 0.0f);
+    lagged += static_cast<double>(x[tau + terms]) * x[tau + terms] - static_cast<double>(x[tau]) * x[tau];
+  }
+}
+
+PitchRange clampPitchRange(float minHz, float maxHz) {
+  PitchRange range;
+  range.minHz = std::min(std::max(minHz, 30.0f), 4000.0f);
+  range.maxHz = std::min(std::max(maxHz, range.minHz + 20.0f), 5000.0f);
+  return range;
+}
+
+PitchDetector::PitchDetector(PitchRange range) : m_range(range) {}
+
+PitchResult PitchDetector::unvoiced() {
+  m_historyCount = 0;
+  return PitchResult{};
+}
+
+float PitchDetector::smooth(float f) {
+  if (m_historyCount == kHistoryLimit) {
+    std::copy(m_history.begin() + 1, m_history.end(), m_history.begin());
+    --m_historyCount;
+  }
+  m_history[m_historyCount++] = f;
+  return smallMedian(m_history, m_historyCount);
+}
+
+void PitchDetector::difference(std::size_t w, std::size_t tauMax) {
+  if ((w - tauMax) * tauMax >= kFftBreakEvenLags * w) {
+    differenceByFft(m_correlation, m_padded.data(), w, tauMax, m_difference.data());
+  } else {
+    differenceFunction(m_padded.data(), w, tauMax, m_difference.data());
+  }
+}
+
+std::size_t PitchDetector::octaveCheck(std::size_t w, std::size_t tau, std::size_t tauMax) const {
+  const float* c = m_normalised.data();
+  const float* d = m_difference.data();
+  if (2 * tau + 2 >= tauMax || !(c[tau] >= kOddFloor)) return tau;
+  std::size_t longer = 2 * tau - 1;
+  for (std::size_t k = 2 * tau; k <= 2 * tau + 1; ++k) {
+    if (c[k] < c[longer]) longer = k;
+  }
+  if (!(d[longer] <= kRepeatRatio * d[tau])) return tau;
+  // d[τ] = 4·(terms)·(mean square of the odd partials of the longer period)
+  const float oddMeanSquare = d[tau] / (4.0f * static_cast<float>(w - tauMax));
+  const float sub = partialMeanSquare(m_padded.data(), w, 1.0 / static_cast<double>(longer));
+  return sub <= kSubShare * oddMeanSquare ? longer : tau;
+}
+
+PitchResult PitchDetector::detect(std::span<const float> window, float rms, float sampleRate) {
+  if (!std::isfinite(rms) || rms < 0.004f) return unvoiced();  // overflowing samples give no level
+
+  const std::size_t w = window.size();
+  const std::size_t tauMax = std::min(toLag(std::ceil(sampleRate / m_range.minHz)), w / 2);
+  const std::size_t tauMin = std::max(toLag(std::floor(sampleRate / m_range.maxHz)), std::size_t{2});
+  if (tauMax <= tauMin + 2) return unvoiced();
+
+  m_padded.resize(w + kDifferencePadding);
+  std::copy(window.begin(), window.end(), m_padded.begin());
+  std::fill(m_padded.begin() + static_cast<std::ptrdiff_t>(w), m_padded.end(), 0.0f);
+  m_difference.resize(tauMax);
+  difference(w, tauMax);
+  m_difference[0] = 0.0f;
+
+  m_normalised.resize(tauMax);
+  const float* d = m_difference.data();
+  float* c = m_normalised.data();
+  c[0] = 1.0f;
+  float sum = 0.0f;
+  for (std::size_t tau = 1; tau < tauMax; ++tau) {
+    sum += d[tau];
+    c[tau] = sum > 0.0f ? static_cast<float>(tau) * d[tau] / sum : 1.0f;
+  }
+
+  std::size_t tau = tauMin;
+  while (tau <= tauMax - 2 && !(c[tau] < m_threshold)) ++tau;
+  if (tau <= tauMax - 2) {
+    while (tau + 1 < tauMax && c[tau + 1] < c[tau]) ++tau;
+  } else {
+    tau = tauMin;
+    for (std::size_t k = tauMin + 1; k <= tauMax - 2; ++k) {
+      if (c[k] < c[tau]) tau = k;
+    }
+  }
+
+  tau = octaveCheck(w, tau, tauMax);
+
+  float refined = static_cast<float>(tau);
+  if (tau + 1 < tauMax) {
+    const float den = 2.0f * (2.0f * c[tau] - c[tau - 1] - c[tau + 1]);
+    if (std::fabs(den) >= 1.1920929e-7f) refined = static_cast<float>(tau) + (c[tau + 1] - c[tau - 1]) / den;
+  }
+
+  const float f = sampleRate / refined;
+  if (f < m_range.minHz || f > m_range.maxHz) return unvoiced();
+
+  const float conf = std::min(std::max(1.0f - c[tau], 0.0f), 1.0f);
+  return PitchResult{true, smooth(f), conf};
+}
+
+}  // namespace ludara::audio

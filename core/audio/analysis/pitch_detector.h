@@ -1,0 +1,70 @@
+#pragma once
+#include <array>
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "core/audio/analysis/fft.h"
+
+namespace ludara::audio {
+
+struct PitchRange {
+  float minHz = 55.0f;
+  float maxHz = 1200.0f;
+};
+
+// The search range actually used: minHz within 30…4000, maxHz within minHz + 20…5000.
+PitchRange clampPitchRange(float minHz, float maxHz);
+
+struct PitchResult {
+  bool voiced = false;
+  float f0 = 0;    // smoothed, meaningful only when voiced
+  float conf = 0;  // 0 when unvoiced
+};
+
+// d[τ] = Σ_{j < W − τmax} (x[j] − x[j + τ])² for τ = 0 … τmax − 1; the same number of terms for
+// every lag. `x` must hold W + kDifferencePadding readable samples (the padding may be zero).
+inline constexpr std::size_t kDifferencePadding = 128;
+void differenceFunction(const float* x, std::size_t w, std::size_t tauMax, float* d);
+
+// The instruction-set variants of the difference function; differenceFunction() uses the best
+// one this processor runs. Named so that each can be checked on a machine that has it.
+enum class DifferenceKernel { Portable, Avx2, Avx512 };
+bool kernelRuns(DifferenceKernel kernel);
+void differenceFunction(DifferenceKernel kernel, const float* x, std::size_t w, std::size_t tauMax, float* d);
+
+// The same d through an FFT autocorrelation r: d[τ] = Σ x[j]² + Σ x[j + τ]² − 2·r[τ] over the
+// same terms. It matches the direct kernels within float rounding of the window's energy (not of
+// d itself) and costs about the same at every lag count, so it wins on long searches.
+void differenceByFft(Autocorrelation& correlation, const float* x, std::size_t w, std::size_t tauMax, float* d);
+
+// A YIN-family detector: level gate, cumulative mean normalised difference with an absolute
+// threshold, an octave check (the longer period when the shorter one is only its even
+// partials), parabolic refinement, range check and a median over the last five voiced frames.
+// Scratch memory grows on the first frames and is then reused.
+class PitchDetector {
+ public:
+  explicit PitchDetector(PitchRange range);
+
+  PitchResult detect(std::span<const float> window, float rms, float sampleRate);
+  void reset() { m_historyCount = 0; }
+  const PitchRange& range() const { return m_range; }
+
+ private:
+  PitchResult unvoiced();
+  float smooth(float f);
+  void difference(std::size_t w, std::size_t tauMax);
+  std::size_t octaveCheck(std::size_t w, std::size_t tau, std::size_t tauMax) const;
+
+  static constexpr std::size_t kHistoryLimit = 5;
+  PitchRange m_range;
+  float m_threshold = 0.15f;
+  std::array<float, kHistoryLimit> m_history{};  // oldest first
+  std::size_t m_historyCount = 0;
+  std::vector<float> m_padded;
+  std::vector<float> m_difference;
+  std::vector<float> m_normalised;
+  Autocorrelation m_correlation;
+};
+
+}  // namespace ludara::audio

@@ -1,7 +1,0 @@
-import type { Navigate, Route } from '../shell/routes';
-
-/** What every screen receives from the shell. */
-export interface ScreenProps {
-  route: Route;
-  navigate: Navigate;
-}
