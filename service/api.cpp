@@ -14,7 +14,10 @@ constexpr int kMaxDepth = 32;
 
 struct TooDeep {};
 
-Json parseBounded(const std::string& text) {
+}  // namespace
+
+Json jsonBody(const httplib::Request& request) {
+  const std::string& text = request.body;
   auto guard = [](int depth, Json::parse_event_t, Json&) {
     if (depth > kMaxDepth) throw TooDeep{};
     return true;
@@ -27,6 +30,8 @@ Json parseBounded(const std::string& text) {
     throw ApiError(400, "bad_json");
   }
 }
+
+namespace {
 
 Millis windowStart(Millis now, int seconds) {
   const Millis length = Millis(seconds) * 1000;
@@ -66,7 +71,7 @@ Caller Context::authenticate(const httplib::Request& request) {
 }
 
 Json objectBody(const httplib::Request& request) {
-  Json body = parseBounded(request.body);
+  Json body = jsonBody(request);
   if (!body.is_object()) throw ApiError(400, "bad_request");
   return body;
 }

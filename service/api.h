@@ -44,6 +44,8 @@ struct Context {
   Caller authenticate(const httplib::Request& request);
 };
 
+// The request body as any JSON value, or 400.
+Json jsonBody(const httplib::Request& request);
 // The request body as a JSON object, or 400.
 Json objectBody(const httplib::Request& request);
 // Reads one key of a body; a missing key or a value of another type is a 400.

@@ -57,7 +57,7 @@ Json telemetry(Context& c, const httplib::Request& req) {
   const Caller me = c.authenticate(req);
   if (!me.grants.telemetry) throw ApiError(403, "not_granted");
   if (req.body.size() > c.config.limits.maxTelemetryBytes) throw ApiError(413, "too_large");
-  objectBody(req);  // any JSON object is taken; the bytes are kept exactly as they came
+  jsonBody(req);  // any JSON value is taken; the bytes are kept exactly as they came
   c.limit("telemetry:" + me.account.id, kDay, c.config.limits.telemetryPerAccountPerDay,
           "quota_user");
   c.store.addTelemetry(randomHex(12), me.account.id, c.now(), req.body);
