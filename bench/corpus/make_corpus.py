@@ -75,6 +75,11 @@ def midi_file(program, notes):
         events.append((NOTE_TICKS, bytes([0x80, q // 2, 0])))
         delta = GAP_TICKS
     events.append((TICKS_PER_BEAT, bytes([0xFF, 0x2F, 0])))
+    return midi_bytes(events)
+
+
+def midi_bytes(events):
+    """A one-track MIDI file of (delta ticks, event bytes) pairs."""
     track = b"".join(variable_length(d) + e for d, e in events)
     header = b"MThd" + struct.pack(">IHHH", 6, 0, 1, TICKS_PER_BEAT)
     return header + b"MTrk" + struct.pack(">I", len(track)) + track
