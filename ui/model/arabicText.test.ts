@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import {
   countPhrase, formatMagnitude, formatMillis, formatNumber, formatSignedCents,
-  localDigits, ordinalFeminine, ordinalMasculine, setNumeralMode, toArabicDigits,
+  localDigits, proseDigits, ordinalFeminine, ordinalMasculine, setNumeralMode, toArabicDigits,
 } from './arabicText';
 
 describe('numbers', () => {
@@ -22,7 +22,12 @@ describe('numbers', () => {
   });
 
   it.each([
-    { cents: 0, text: '+٠ سنت' },
+    { cents: 0, text: '٠ سنت' },
+    { cents: 0.4, text: '٠ سنت' },
+    { cents: -0.4, text: '٠ سنت' },
+    { cents: -0.5, text: '\u2212١ سنت' },
+    { cents: 0.5, text: '+١ سنت' },
+    { cents: -0.6, text: '\u2212١ سنت' },
     { cents: -12.6, text: '\u2212١٣ سنت' },
     { cents: 24.4, text: '+٢٤ سنت' },
     { cents: null, text: '—' },
@@ -81,5 +86,17 @@ describe('the one numeral setting', () => {
     } finally {
       setNumeralMode('arabic');
     }
+  });
+});
+
+describe('proseDigits', () => {
+  it.each([
+    { text: 'لا ٤٤٠ هرتز', mode: 'western' as const, shown: 'لا 440 هرتز' },
+    { text: 'الدرجة 8: دو الجواب', mode: 'arabic' as const, shown: 'الدرجة ٨: دو الجواب' },
+    { text: 'أين تُكتب دو الوسطى (C4)؟', mode: 'arabic' as const, shown: 'أين تُكتب دو الوسطى (C4)؟' },
+    { text: 'Ed4 بعد ٣/٤ تون', mode: 'western' as const, shown: 'Ed4 بعد 3/4 تون' },
+    { text: 'A4 = 440', mode: 'arabic' as const, shown: 'A4 = ٤٤٠' },
+  ])('$text in $mode digits → $shown', ({ text, mode, shown }) => {
+    expect(proseDigits(text, mode)).toBe(shown);
   });
 });

@@ -1,5 +1,5 @@
 // Writing numbers in Arabic: digits, signed cents, ordinals and number agreement.
-// Exports: NumeralMode, PluralForms, setNumeralMode, toArabicDigits, toWesternDigits, localDigits,
+// Exports: NumeralMode, PluralForms, setNumeralMode, numeralMode, toArabicDigits, toWesternDigits, localDigits, proseDigits,
 // formatNumber, formatMagnitude, formatMillis, formatSignedCents, ordinalFeminine, ordinalMasculine, countPhrase.
 
 export type NumeralMode = 'arabic' | 'western';
@@ -21,6 +21,10 @@ export function setNumeralMode(mode: NumeralMode): void {
   numerals = mode;
 }
 
+export function numeralMode(): NumeralMode {
+  return numerals;
+}
+
 export function toArabicDigits(text: string): string {
   return text.replace(/[0-9]/g, (d) => String.fromCharCode(arabicIndicZero + Number(d)));
 }
@@ -32,6 +36,15 @@ export function toWesternDigits(text: string): string {
 /** The digits of a shown text in the chosen numeral system, whichever system they were written in. */
 export function localDigits(text: string): string {
   return numerals === 'arabic' ? toArabicDigits(text) : toWesternDigits(text);
+}
+
+/**
+ * The digits of written prose in `mode`. Latin note names such as "C4" keep theirs: they are
+ * written the same way in every numeral system.
+ */
+export function proseDigits(text: string, mode: NumeralMode = numerals): string {
+  const convert = mode === 'arabic' ? toArabicDigits : toWesternDigits;
+  return text.replace(/[A-Za-z][0-9]+|[0-9\u0660-\u0669]+/g, (run) => (/^[A-Za-z]/.test(run) ? run : convert(run)));
 }
 
 export function formatNumber(value: number, mode: NumeralMode = numerals): string {
@@ -49,7 +62,8 @@ export function formatMillis(seconds: number): string {
 
 export function formatSignedCents(cents: number | null | undefined): string {
   if (cents == null || Number.isNaN(cents)) return '—';
-  const sign = cents < 0 ? '\u2212' : '+';
+  // A steady tone hovers around zero; a sign on a rounded zero would flip with every frame.
+  const sign = Math.round(Math.abs(cents)) === 0 ? '' : cents < 0 ? '\u2212' : '+';
   return `${sign}${formatMagnitude(cents)} سنت`;
 }
 

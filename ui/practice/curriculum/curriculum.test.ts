@@ -1,4 +1,5 @@
 import { describe, expect, it, vi } from 'vitest';
+import { setNumeralMode } from '../../model/arabicText';
 import { createCurriculum, exerciseVerb, loadCurriculum } from './curriculum';
 import { curriculum } from './shippedContent';
 import type { Lesson, UnitFile } from './types';
@@ -118,5 +119,24 @@ describe('createCurriculum', () => {
 describe('exerciseVerb', () => {
   it.each([['play', 'اعزف'], ['write', 'اكتب'], ['flashcards', 'احفظ'], ['fretboard-quiz', 'احفظ']] as const)('%s → %s', (type, verb) => {
     expect(exerciseVerb(type)).toBe(verb);
+  });
+});
+
+describe('the shipped curriculum in the chosen digits', () => {
+  const intervals = () => curriculum.units.flatMap((u) => u.lessons).find((l) => l.subtitleAr?.includes('تون،'));
+  it.each([
+    { mode: 'arabic' as const, subtitle: '١ تون، ١/٢ تون، ٣/٤ تون' },
+    { mode: 'western' as const, subtitle: '1 تون، 1/2 تون، 3/4 تون' },
+  ])('reads the lesson texts in $mode digits and leaves ids and note names alone', ({ mode, subtitle }) => {
+    setNumeralMode(mode);
+    try {
+      const lesson = intervals();
+      expect(lesson?.subtitleAr).toBe(subtitle);
+      expect(curriculum.lessonById(lesson?.id ?? '')?.id).toBe(lesson?.id);
+      const cards = curriculum.units.flatMap((u) => u.exercises).flatMap((e) => ('cards' in e && e.cards) || []);
+      expect(cards.some((card) => card.frontAr.includes('(C4)'))).toBe(true);
+    } finally {
+      setNumeralMode('arabic');
+    }
   });
 });
