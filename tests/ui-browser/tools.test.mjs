@@ -33,7 +33,10 @@ async function emitFrames(page, frames) {
     for (const frame of list) bridge.emitLocal('audio://pitch-frame', frame);
   }, frames);
 }
-const voiced = (f0, conf = 0.95) => ({ t: 0, f0, conf, rms: 0.2 });
+const voiced = (f0, conf = 0.95, t = 0) => ({ t, f0, conf, rms: 0.2 });
+// A readout names another note only after a few frames on it; one frame may be a stray.
+const settled = (f0) => Array.from({ length: 3 }, () => voiced(f0));
+const silentAt = (t) => ({ t, f0: null, conf: 0, rms: 0 });
 const hzOf = (qIndex, refA4 = 440) => refA4 * 2 ** ((qIndex - 138) / 24);
 
 async function screenshot(page, name, options = {}) {
@@ -92,14 +95,15 @@ test('the tuner reads sīkāh automatically and a chosen course against its open
   await page.waitForFunction(() => document.querySelector('.note-big')?.textContent === 'مي');
   assert.equal((await card.locator('.note-glyph').innerText()).trim(), '\u{1D133}');
   assert.equal(await card.locator('.eastern-name').innerText(), 'سيكاه');
-  // Every number in the Latin digits chosen. 320.24 Hz lies a few thousandths of a cent under sīkāh, which rounds to a signed zero.
-  assert.match(await card.locator('.reading-line').innerText(), /^[+−]0 سنت · مضبوط$/);
+  // Every number in the Latin digits chosen. 320.24 Hz lies a few thousandths of a cent under
+  // sīkāh; a rounded zero carries no sign, which would flip from frame to frame on a steady tone.
+  assert.equal(await card.locator('.reading-line').innerText(), '0 سنت · مضبوط');
   assert.equal(await card.locator('.frequency').innerText(), '320.2 Hz — مي نصف بيمول — سيكاه — E\u{1D133}4');
   assert.equal(await card.getByRole('meter', { name: 'انحراف النغمة بالسنت' }).getAttribute('aria-valuenow'), '0');
   await screenshot(page, 'tools-tuner-sikah.png');
 
   await courseButtons.nth(4).click();
-  await emitFrames(page, [voiced(264)]);
+  await emitFrames(page, settled(264));
   // The chosen course alone re-reads the last frame (sīkāh, far above C), so wait for 264 Hz itself.
   await page.waitForFunction(() => document.querySelector('.reading-line')?.textContent.startsWith('+16 '));
   assert.equal(await card.locator('.reading-line').innerText(), '+16 سنت · مرتفع — أرخِ الوتر');
@@ -108,7 +112,7 @@ test('the tuner reads sīkāh automatically and a chosen course against its open
   await emitFrames(page, [voiced(262.8)]);
   await page.waitForFunction(() => document.querySelector('.reading-line')?.textContent.includes('مضبوط'));
   assert.equal(await card.locator('.reading-line').innerText(), '+8 سنت · مضبوط');
-  await emitFrames(page, [{ t: 0, f0: null, conf: 0, rms: 0 }]);
+  await emitFrames(page, [silentAt(0.6)]);
   await page.waitForFunction(() => document.querySelector('.note-big')?.textContent === '—');
   assert.equal(await card.locator('.reading-line').innerText(), '— · بانتظار الصوت…');
   await page.getByRole('button', { name: '■ إيقاف' }).click();
@@ -154,7 +158,7 @@ test('free play names the note and marks its place on the drawing of the instrum
     await screenshot(page, `tools-freeplay-${instrument}.png`);
     // A note below the oud's lowest course has no place and no mark.
     if (instrument === 'oud') {
-      await emitFrames(page, [voiced(hzOf(80))]);
+      await emitFrames(page, settled(hzOf(80)));
       await page.waitForFunction(() => document.querySelector('.freeplay-note')?.textContent.includes('E2'));
       assert.equal(await page.locator('.place-text').count(), 0);
       assert.equal(await page.locator('.oud-drawing .place-mark').count(), 0);
@@ -210,6 +214,38 @@ test('the voice-range card measures a low and a high note and refuses unsteady o
   await screenshot(page, 'tools-voice-range.png');
   assert.deepEqual(problems, noProblems);
   await page.close();
+});
+
+test('live readouts hold the note through short gaps and never name a stray frame', async () => {
+  const screens = [
+    { name: 'tuner', open: (page) => nav(page, 'tuner').click(), note: '.note-big', cleared: '—' },
+    { name: 'free play', open: (page) => nav(page, 'freeplay').click(), note: '.freeplay-note, .silence', cleared: 'لا أسمع شيئاً بعد' },
+    { name: 'play', open: (page) => openExercise(page, 'u0-e8-play-do-major'), note: '.live-heard', cleared: 'أستمع إليك…' },
+  ];
+  const frameRun = (from, to, f0) => Array.from({ length: Math.round((to - from) / 0.01) }, (_, i) => (
+    f0 === null ? silentAt(from + i * 0.01) : voiced(f0, 0.95, from + i * 0.01)));
+  for (const screen of screens) {
+    const { page, problems } = await openShell();
+    await screen.open(page);
+    await page.getByRole('button', { name: '🎙 ابدأ' }).click();
+    const shown = async () => {
+      await page.waitForTimeout(250);
+      return page.locator(screen.note).first().innerText();
+    };
+    await emitFrames(page, frameRun(1, 1.3, hzOf(114)));
+    const a3 = await shown();
+    assert.notEqual(a3, screen.cleared, `${screen.name}: a note shows`);
+    // A frame on B3 as the next attack begins, then a quarter second of silence.
+    await emitFrames(page, [voiced(hzOf(118), 0.95, 1.3), ...frameRun(1.31, 1.6, null)]);
+    assert.equal(await shown(), a3, `${screen.name}: held through the stray frame and the gap`);
+    await emitFrames(page, frameRun(1.6, 1.9, hzOf(118)));
+    const b3 = await shown();
+    assert.notEqual(b3, a3, `${screen.name}: the next note shows once it holds`);
+    await emitFrames(page, frameRun(1.9, 2.5, null));
+    assert.equal(await shown(), screen.cleared, `${screen.name}: a long silence clears it`);
+    assert.deepEqual(problems, noProblems, screen.name);
+    await page.close();
+  }
 });
 
 /** Opens an exercise through the progress screen's row, as a student would. */

@@ -1,5 +1,5 @@
 // Ready-made listeners that live as long as the screen that uses them.
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useState } from 'react';
 import { listen } from './bridge';
 import { progressStore } from '../store/progressStore';
 import type { MetronomeTick, Onset, PitchFrame } from './audioEvents';
@@ -90,13 +90,6 @@ export class PracticeTimeMeter {
 
 /** How often a running session is written down: the most a closing window can lose. */
 export const PRACTICE_COMMIT_MS = 5_000;
-
-/** The latest pitch frame, read on demand so that ninety frames a second do not redraw the screen. */
-export function useLatestPitchFrame(): () => PitchFrame | undefined {
-  const latest = useRef<PitchFrame | undefined>(undefined);
-  useEffect(() => listen('audio://pitch-frame', (frame) => { latest.current = frame; }), []);
-  return () => latest.current;
-}
 
 export function useCaptureRecorder(): CaptureRecorder {
   const [recorder] = useState(() => new CaptureRecorder());

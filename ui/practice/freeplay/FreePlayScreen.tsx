@@ -15,9 +15,12 @@ import { translate } from '../strings';
 import { CentsNeedle } from '../widgets/CentsNeedle';
 import { StartStopButton, UnavailableScreen } from '../widgets/ListeningParts';
 import { useListening, useLiveFrame } from '../widgets/listening';
+import { MirrorPanel } from '../../mirror/MirrorPanel';
 import { type FreePlayPlace, type FreePlayReading, freePlayReading } from './freePlayReading';
 import './freePlay.css';
 
+// Free play never records a take, so the mirror hears of no onsets.
+const noOnsets = () => [];
 const UNAVAILABLE_REASON_AR = 'العزف الحر يقرأ النغمة من الميكروفون، وأرقام الكشف لهذه الآلة ليست جاهزة.';
 
 export function FreePlayScreen({ navigate }: ScreenProps) {
@@ -32,7 +35,7 @@ export function FreePlayScreen({ navigate }: ScreenProps) {
 function FreePlay({ settings, instrument }: { settings: Settings; instrument: Instrument }) {
   const { listening, toggle } = useListening(settings.inputDevice);
   usePracticeTimeMeter(listening);
-  const frame = useLiveFrame(listening);
+  const frame = useLiveFrame(listening, settings.refA4);
   const reading = freePlayReading(frame?.f0, settings.refA4, instrument);
   return (
     <div className="screen freeplay">
@@ -51,8 +54,11 @@ function FreePlay({ settings, instrument }: { settings: Settings; instrument: In
             </section>
           )}
         </div>
-        {/* The camera mirror's panel stands here when it is switched on. */}
-        {settings.mirror && <aside className="stage-side" data-slot="mirror" />}
+        {settings.mirror && (
+          <aside className="stage-side" data-slot="mirror" style={{ flexBasis: `${settings.mirrorSize * 100}%` }}>
+            <MirrorPanel recording={false} getOnsets={noOnsets} />
+          </aside>
+        )}
       </div>
       <StartStopButton listening={listening} onToggle={toggle} />
     </div>

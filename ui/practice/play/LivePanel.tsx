@@ -1,6 +1,7 @@
 // The live panel of a take: the count-in, the note heard now with its cents needle, the tracker's
 // correction and the beat. Frames arrive ninety times a second; the panel draws from the tracker
-// on a 160 ms timer and tells the screen only when the progress itself changes.
+// on a 160 ms timer and tells the screen only when the progress itself changes. The note heard is
+// held through the gaps between notes and the frames of an attack (SteadyReading).
 // Exports: LivePanelProps, LivePanel, BeatDots.
 
 import { useEffect, useRef, useState } from 'react';
@@ -14,6 +15,7 @@ import { LiveTracker, type LiveState } from '../grading/liveTracker';
 import type { TargetNote } from '../grading/targets';
 import { translate } from '../strings';
 import { CentsNeedle } from '../widgets/CentsNeedle';
+import { SteadyReading } from '../widgets/steadyReading';
 import '../widgets/liveReading.css';
 import type { LiveProgress, Phase } from './takeModel';
 
@@ -76,6 +78,7 @@ export function LivePanel(props: LivePanelProps) {
   };
   const tracker = useRef<LiveTracker | null>(null);
   const latest = useRef<{ frame: PitchFrame | undefined; beat: number | null }>({ frame: undefined, beat: null });
+  const steady = useRef(new SteadyReading(refA4));
   const phaseNow = useRef(phase);
   phaseNow.current = phase;
   const report = useRef(onProgress);
@@ -85,6 +88,7 @@ export function LivePanel(props: LivePanelProps) {
 
   useEffect(() => {
     tracker.current = makeTracker();
+    steady.current = new SteadyReading(trackerArgs.current.refA4);
     latest.current.frame = undefined;
     // makeTracker reads these through a ref; listing them here makes a new tracker when they change.
   }, [run, targets, config, refA4, title, timed]);
@@ -98,7 +102,7 @@ export function LivePanel(props: LivePanelProps) {
           tracker.current = makeTracker();
         }
         tracker.current?.step(frame);
-        latest.current.frame = frame;
+        latest.current.frame = steady.current.push(frame);
       }),
       listen('audio://onset', (onset) => {
         if (phaseNow.current === 'listening') tracker.current?.onset(onset);

@@ -35,7 +35,7 @@ function Tuner({ settings }: { settings: Settings }) {
   const [chosen, setChosen] = useState<number | null>(null);
   const course = chosen === null ? null : courses[chosen] ?? null;
   const { listening, toggle } = useListening(settings.inputDevice);
-  const frame = useLiveFrame(listening);
+  const frame = useLiveFrame(listening, settings.refA4);
   const reading = tunerReading(frame?.f0, course, settings.refA4);
   const f0 = frame?.f0;
   return (

@@ -17,7 +17,7 @@ const labelOf = (qIndex: number) => noteLabel(defaultSpelling(qIndex));
 export function VoiceRangeCard({ settings }: { settings: Settings }) {
   const { refA4, voiceRange } = settings;
   const { listening: measuring, setListening } = useListening(settings.inputDevice);
-  const frame = useLiveFrame(measuring);
+  const frame = useLiveFrame(measuring, refA4);
   const samples = useRef<number[]>([]);
   const startedAt = useRef(0);
   const [heldLow, setHeldLow] = useState<number | null>(null);

@@ -2,10 +2,10 @@
 // wants it, follows the device setting, and stops when the screen closes.
 // Exports: useListening, useLiveFrame.
 
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import type { PitchFrame } from '../audio/audioEvents';
-import { startListening, stopListening } from '../audio/bridge';
-import { useLatestPitchFrame } from '../audio/screenListeners';
+import { listen, startListening, stopListening } from '../audio/bridge';
+import { SteadyReading } from './steadyReading';
 
 // Without the Core the bridge reports through its status event; a failing Core call has its own.
 const ignore = () => undefined;
@@ -23,26 +23,27 @@ export function useListening(device: string | null): { listening: boolean; setLi
 }
 
 /**
- * The latest pitch frame while listening, redrawn at most once per display frame however fast
- * the frames arrive; nothing while stopped.
+ * The frame to show while listening (held through short gaps, see SteadyReading), redrawn at
+ * most once per display frame however fast the frames arrive; nothing while stopped.
  */
-export function useLiveFrame(listening: boolean): PitchFrame | undefined {
-  const latest = useLatestPitchFrame();
+export function useLiveFrame(listening: boolean, refA4: number): PitchFrame | undefined {
+  const shown = useRef<PitchFrame | undefined>(undefined);
   const [frame, setFrame] = useState<PitchFrame | undefined>(undefined);
   useEffect(() => {
     if (!listening) return;
-    // A frame left over from an earlier listening is not shown again.
-    const before = latest();
+    // Each listening starts afresh: a frame left over from an earlier one is not shown again.
+    const steady = new SteadyReading(refA4);
+    shown.current = undefined;
+    const stop = listen('audio://pitch-frame', (next) => { shown.current = steady.push(next); });
     let id = requestAnimationFrame(function poll() {
-      const current = latest();
-      if (current !== before) setFrame(current);
+      setFrame(shown.current);
       id = requestAnimationFrame(poll);
     });
     return () => {
+      stop();
       cancelAnimationFrame(id);
       setFrame(undefined);
     };
-    // `latest` reads a ref and is recreated on every render; the loop only depends on listening.
-  }, [listening]);
+  }, [listening, refA4]);
   return listening ? frame : undefined;
 }
