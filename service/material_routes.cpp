@@ -15,9 +15,12 @@ const Json& objectField(const Json& body, std::string_view key) {
   return *it;
 }
 
-// The grant and both quotas, checked in that order; the quota counts every question asked.
-void allowAssist(Context& c, const Caller& me) {
-  if (!me.grants.assist) throw ApiError(403, "not_granted");
+void requireGrant(bool granted) {
+  if (!granted) throw ApiError(403, "not_granted");
+}
+
+// Every well-formed question counts, whatever the answer.
+void countAssist(Context& c, const Caller& me) {
   const Limits& l = c.config.limits;
   c.limit("assist:" + me.account.id, kDay, l.assistPerAccountPerDay, "quota_user");
   c.limit("assist", kDay, l.assistPerDay, "quota_global");
@@ -25,6 +28,7 @@ void allowAssist(Context& c, const Caller& me) {
 
 Json assistSetup(Context& c, const httplib::Request& req) {
   const Caller me = c.authenticate(req);
+  requireGrant(me.grants.assist);
   const Json body = objectBody(req);
   textField(body, "instrument");
   textField(body, "failing");
@@ -37,25 +41,26 @@ Json assistSetup(Context& c, const httplib::Request& req) {
   const auto frame = decodeBase64(frameText);
   if (!frame || frame->size() > c.config.limits.maxFrameBytes || !looksLikeJpeg(*frame))
     throw ApiError(400, "bad_frame");
-  allowAssist(c, me);
+  countAssist(c, me);
   return {{"diagnosis", diagnosisJson(diagnoseFraming(numbers))}};
 }
 
 Json assistMic(Context& c, const httplib::Request& req) {
   const Caller me = c.authenticate(req);
+  requireGrant(me.grants.assist);
   const Json body = objectBody(req);
   textField(body, "source");
   textField(body, "failing");
   const Json& q = objectField(body, "quality");
   const MicNumbers numbers{numberField(q, "snrDb"), numberField(q, "dropoutRate"),
                            numberField(q, "medianConf"), numberField(q, "silentShare")};
-  allowAssist(c, me);
+  countAssist(c, me);
   return {{"diagnosis", diagnosisJson(diagnoseMicrophone(numbers))}};
 }
 
 Json telemetry(Context& c, const httplib::Request& req) {
   const Caller me = c.authenticate(req);
-  if (!me.grants.telemetry) throw ApiError(403, "not_granted");
+  requireGrant(me.grants.telemetry);
   if (req.body.size() > c.config.limits.maxTelemetryBytes) throw ApiError(413, "too_large");
   jsonBody(req);  // any JSON value is taken; the bytes are kept exactly as they came
   c.limit("telemetry:" + me.account.id, kDay, c.config.limits.telemetryPerAccountPerDay,

@@ -6,7 +6,7 @@ namespace ludara::server::testing {
 namespace {
 
 using AccountTest = OnEachStore;
-INSTANTIATE_TEST_SUITE_P(Stores, AccountTest, ::testing::ValuesIn(storeKinds()));
+INSTANTIATE_TEST_SUITE_P(Stores, AccountTest, ::testing::ValuesIn(storeKinds()), storeName);
 
 constexpr Millis kDay = 86'400'000;
 

@@ -79,6 +79,7 @@ class Harness {
 
 // Each test file runs its cases once per store kind.
 class OnEachStore : public ::testing::TestWithParam<std::string> {};
+inline std::string storeName(const ::testing::TestParamInfo<std::string>& info) { return info.param; }
 
 // Cheap costs: the tests sign in hundreds of times.
 inline constexpr PasswordCost kTestCost{64, 1};
