@@ -27,6 +27,13 @@ export default tseslint.config(
     files: ['ui/**/*.{ts,tsx}'],
     rules: {
       '@typescript-eslint/no-explicit-any': 'error',
+      // Texts from the service, the store and imported files are shown as text, never parsed as markup.
+      'no-restricted-syntax': ['error',
+        { selector: "JSXAttribute[name.name='dangerouslySetInnerHTML']", message: 'Show text as text: no markup from strings.' },
+        { selector: "AssignmentExpression > MemberExpression.left[property.name=/^(innerHTML|outerHTML)$/]", message: 'Show text as text: no markup from strings.' },
+        { selector: "CallExpression[callee.property.name='insertAdjacentHTML']", message: 'Show text as text: no markup from strings.' },
+        { selector: "CallExpression[callee.object.name='document'][callee.property.name=/^write(ln)?$/]", message: 'Show text as text: no markup from strings.' },
+      ],
     },
   },
   {
