@@ -30,6 +30,18 @@ export interface FrameOutcome {
   recorded: Record<string, unknown> | null;
 }
 
+/** What the panel shows before the first refresh: nothing seen yet. */
+export function initialDisplay(namesHands: boolean): MirrorDisplay {
+  const monitor = new FramingMonitor();
+  return {
+    line: framingLine(false, monitor.verdict()),
+    hands: 0,
+    rolesKnown: false,
+    checklist: setupChecklist(monitor.quality(), false, 0, false, namesHands),
+    neckAxis: null,
+  };
+}
+
 const round = (v: number, places: number): number => Math.round(v * 10 ** places) / 10 ** places;
 const DIAGNOSTIC_POINTS = [WRIST, INDEX_MCP, MIDDLE_MCP, RING_MCP, PINKY_MCP];
 

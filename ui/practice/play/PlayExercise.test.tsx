@@ -118,4 +118,19 @@ describe('PlayExercise', () => {
     expect(onScored).toHaveBeenCalledWith(100);
     expect(progressStore.attemptsFor('test-four').map((a) => a.score)).toEqual([100]);
   });
+
+  it.each([
+    { mirror: false, panel: false },
+    // The camera was never switched on: the mirror's notes say it saw nothing, and the take counts.
+    { mirror: true, panel: true },
+  ])('grades and stores a take with the mirror setting $mirror', ({ mirror, panel }) => {
+    progressStore.updateSettings({ mirror });
+    render(<PlayExercise exercise={fourNotes} />);
+    fireEvent.click(screen.getByText('🎙 ابدأ'));
+    expect(document.querySelector('.play-stage')?.getAttribute('data-mirror')).toBe(mirror ? 'side' : 'off');
+    play([120, 124, 128, 130]);
+    fireEvent.click(screen.getByText('■ إيقاف'));
+    expect(progressStore.attemptsFor('test-four').map((a) => a.score)).toEqual([100]);
+    expect(document.querySelector('.mirror-panel[data-mirror="idle"]') !== null).toBe(panel);
+  });
 });

@@ -5,7 +5,7 @@ import { segmentTake } from '../grading/segmenter';
 import { targetsOf } from '../grading/targets';
 import { simulatedFrames } from '../audio/simulator';
 import {
-  attemptRecord, demonstrationOptions, fingeringPlaces, fingeringTone, gradeBadge, mayStoreAttempt, scoreTone, staffGrades,
+  attemptRecord, demonstrationOptions, fingeringPlaces, fingeringTone, gradeBadge, mayStoreAttempt, mirrorAllowsStoring, scoreTone, staffGrades,
 } from './takeModel';
 
 const doMajor = { scaleId: 'major_do', octaveShift: -1, direction: 'ascending' } as const;
@@ -51,6 +51,16 @@ describe('storing attempts', () => {
     [false, true, true, false],
   ])('measured %s, free play %s, counted anyway %s → %s', (measured, freePlay, counted, expected) => {
     expect(mayStoreAttempt(measured, freePlay, counted)).toBe(expected);
+  });
+
+  it.each([
+    { name: 'mirror off: at once', mirrorOn: false, notes: null, store: true },
+    { name: 'mirror on, notes not yet arrived', mirrorOn: true, notes: null, store: false },
+    { name: 'mirror on, notes without a problem', mirrorOn: true, notes: { problem: null }, store: true },
+    { name: 'mirror on, hands out of frame', mirrorOn: true, notes: { problem: 'sawNothingButHeard' as const }, store: true },
+    { name: 'mirror on, hands played but nothing heard', mirrorOn: true, notes: { problem: 'heardNothingButSaw' as const }, store: false },
+  ])('mirror $name → store $store', ({ mirrorOn, notes, store }) => {
+    expect(mirrorAllowsStoring(mirrorOn, notes)).toBe(store);
   });
 
   it('keeps each target with its error and outcome', () => {

@@ -1,6 +1,6 @@
 // The play-exercise screen's decisions as plain functions: what a take stores, when it may store
 // it, how the staff and the fingering are coloured, and what a demonstration plays.
-// Exports: Phase, LiveProgress, FingeringPlace, attemptRecord, mayStoreAttempt, staffGrades,
+// Exports: Phase, LiveProgress, FingeringPlace, attemptRecord, mirrorAllowsStoring, mayStoreAttempt, staffGrades,
 // fingeringTone, fingeringPlaces, scoreTone, gradeBadge, demonstrationOptions, TakeRecordInput,
 // takeRecord.
 
@@ -15,6 +15,7 @@ import type { DegreeMark, LiveStatus } from '../grading/liveTracker';
 import type { TargetNote, TargetSource } from '../grading/targets';
 import type { Onset, PitchFrame } from '../audio/audioEvents';
 import type { Attempt } from '../store/progressStore';
+import type { MirrorNotes } from '../../mirror/takeNotes';
 
 export type Phase = 'idle' | 'countIn' | 'listening' | 'graded';
 
@@ -34,6 +35,14 @@ export function attemptRecord(exerciseId: string, best: BestOfResult, gradedAt: 
     passed: result.passed,
     verdicts: result.verdicts.map((v) => ({ qIndex: v.expected.qIndex, centsError: v.centsError, outcome: v.outcome })),
   };
+}
+
+/**
+ * With the camera mirror on, an attempt waits for the mirror's notes on the take, and is not kept
+ * when the camera saw playing that the microphone never heard.
+ */
+export function mirrorAllowsStoring(mirrorOn: boolean, notes: Pick<MirrorNotes, 'problem'> | null): boolean {
+  return !mirrorOn || (notes !== null && notes.problem !== 'heardNothingButSaw');
 }
 
 /** Only measured instruments keep scores; free play only when the student says it was a try. */

@@ -16,7 +16,9 @@ import { type Attempt, progressStore } from '../store/progressStore';
 import { useCaptureRecorder, usePracticeTimeMeter } from '../audio/screenListeners';
 import { useSettings } from '../widgets/useStore';
 import { recordTake, usageLogRunning } from '../store/usageLog';
-import { type LiveProgress, type Phase, attemptRecord, demonstrationOptions, mayStoreAttempt, takeRecord } from './takeModel';
+import type { MirrorNotes } from '../../mirror/takeNotes';
+import type { GradeResult } from '../grading/gradeTake';
+import { type LiveProgress, type Phase, attemptRecord, demonstrationOptions, mayStoreAttempt, mirrorAllowsStoring, takeRecord } from './takeModel';
 
 const AUTO_FINISH_MS = 1600;
 // The simulator sounds its notes under 440 Hz whatever the setting, so a demonstration is heard
@@ -65,6 +67,10 @@ export interface PlayTake {
   finish: () => void;
   countItAnyway: () => void;
   onProgress: (progress: LiveProgress) => void;
+  /** What the camera mirror asks of the take once recording stops, and where its notes arrive. */
+  getOnsets: () => readonly Onset[];
+  getResult: () => GradeResult | null;
+  onMirrorNotes: (notes: MirrorNotes) => void;
 }
 
 interface GradeInputs {
@@ -111,6 +117,11 @@ export function usePlayTake(exercise: PlayExercise, onScored?: (score: number) =
   const [run, setRun] = useState(0);
   const [heardNothing, setHeardNothing] = useState(false);
   const handles = useRef<TakeHandles>(idleHandles());
+  // The graded take as the mirror reads it, and the attempt held back until the mirror's notes come.
+  const graded = useRef<{ onsets: readonly Onset[]; result: GradeResult | null }>({ onsets: [], result: null });
+  const awaitingMirror = useRef<Omit<Attempt, 'id'> | null>(null);
+  const [mirrorNotes, setMirrorNotes] = useState<MirrorNotes | null>(null);
+  const mirrorOn = settings.mirror;
   const phaseNow = useRef(phase);
   phaseNow.current = phase;
   const running = () => phaseNow.current === 'countIn' || phaseNow.current === 'listening';
@@ -137,14 +148,17 @@ export function usePlayTake(exercise: PlayExercise, onScored?: (score: number) =
     const { frames, onsets } = recorder.endCapture();
     const inputs = { exercise, instrument, config, refA4, latencyMs: settings.latencyMs, timed };
     const outcome = gradeCapture(inputs, frames, onsets, take.t0 ?? 0);
+    graded.current = { onsets, result: outcome?.result ?? null };
     setPhase('graded');
     setHeardNothing(outcome === null);
     setBest(outcome);
     if (!outcome) return;
     if (!outcome.freePlay) onScored?.(outcome.result.score);
     const record = attemptRecord(exercise.id, outcome, new Date());
-    if (mayStoreAttempt(measured, outcome.freePlay, false)) progressStore.addAttempt(record);
-    else if (measured) setWaitingAttempt(record);
+    if (mayStoreAttempt(measured, outcome.freePlay, false)) {
+      if (mirrorOn) awaitingMirror.current = record;
+      else progressStore.addAttempt(record);
+    } else if (measured) setWaitingAttempt(record);
   };
   const finishNow = useRef(finish);
   finishNow.current = finish;
@@ -164,6 +178,9 @@ export function usePlayTake(exercise: PlayExercise, onScored?: (score: number) =
     setWaitingAttempt(null);
     setCountedAnyway(false);
     setHeardNothing(false);
+    setMirrorNotes(null);
+    awaitingMirror.current = null;
+    graded.current = { onsets: [], result: null };
     setDemonstrating(demonstration);
     recorder.clear();
     recorder.startCapture();
@@ -192,13 +209,25 @@ export function usePlayTake(exercise: PlayExercise, onScored?: (score: number) =
 
   const countItAnyway = () => {
     setCountedAnyway(true);
-    if (waitingAttempt && mayStoreAttempt(measured, true, true)) progressStore.addAttempt(waitingAttempt);
+    if (waitingAttempt && mayStoreAttempt(measured, true, true) && mirrorAllowsStoring(mirrorOn, mirrorNotes)) {
+      progressStore.addAttempt(waitingAttempt);
+    }
     setWaitingAttempt(null);
   };
 
   const [onProgress] = useState(() => (next: LiveProgress) => setProgress(next));
+  const [mirrorHooks] = useState(() => ({
+    getOnsets: () => graded.current.onsets,
+    getResult: () => graded.current.result,
+    onMirrorNotes: (notes: MirrorNotes) => {
+      setMirrorNotes(notes);
+      const held = awaitingMirror.current;
+      awaitingMirror.current = null;
+      if (held && mirrorAllowsStoring(true, notes)) progressStore.addAttempt(held);
+    },
+  }));
   return {
     instrument, config, liveTargets, refA4, timed, phase, run, best, progress, heardNothing, countedAnyway,
-    start, demonstrate, finish: () => finishNow.current(), countItAnyway, onProgress,
+    start, demonstrate, finish: () => finishNow.current(), countItAnyway, onProgress, ...mirrorHooks,
   };
 }

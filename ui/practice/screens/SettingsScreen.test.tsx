@@ -86,3 +86,25 @@ describe('SettingsScreen reset', () => {
   });
 });
 
+
+describe('SettingsScreen camera mirror card', () => {
+  const card = () => document.querySelector('[data-card="mirror"]')!;
+
+  it('stands fifth, after the numerals, with its privacy note', () => {
+    render(<SettingsScreen />);
+    const order = [...document.querySelectorAll('[data-card]')].map((el) => el.getAttribute('data-card'));
+    expect(order.indexOf('mirror')).toBe(order.indexOf('digits') + 1);
+    expect(card().textContent).toContain('الصورة تُعالَج على جهازك ولا تغادره أبداً');
+  });
+
+  it.each([
+    { from: false, to: true, line: true },
+    { from: true, to: false, line: false },
+  ])('switching the mirror from $from to $to', ({ from, to, line }) => {
+    progressStore.updateSettings({ mirror: from });
+    render(<SettingsScreen />);
+    fireEvent.click(screen.getByRole('switch', { name: 'شغّل الكاميرا' }));
+    expect(progressStore.settings().mirror).toBe(to);
+    expect(card().textContent?.includes('↩ ')).toBe(line);
+  });
+});

@@ -146,6 +146,15 @@ function DigitsCard({ settings }: { settings: Settings }) {
   );
 }
 
+function MirrorCard({ settings }: { settings: Settings }) {
+  return (
+    <Card id="mirror" title={translate('vision.settingsLabel')} note={translate('vision.settingsHelp')}>
+      <Switch label={translate('vision.enable')} checked={settings.mirror} onChange={(on) => update({ mirror: on })} />
+      {settings.mirror && <p className="muted small">{`↩ ${translate('vision.whereToFind')}`}</p>}
+    </Card>
+  );
+}
+
 function UsageLogCard({ settings }: { settings: Settings }) {
   const { usageLog, usageFrames } = settings;
   return (
@@ -193,6 +202,7 @@ export function SettingsScreen() {
       <TuningCard settings={settings} />
       <AudioCard settings={settings} />
       <DigitsCard settings={settings} />
+      <MirrorCard settings={settings} />
       {settings.instrumentId === 'voice' && <VoiceRangeCard settings={settings} />}
       {import.meta.env.DEV && <UsageLogCard settings={settings} />}
       <Card id="reducedMotion" title={translate('settings.reducedMotion')}>
