@@ -19,13 +19,13 @@ done
 
 /usr/bin/python3 "$here/even_accidentals.py" "$noto/NotoMusic-Regular.ttf" "$here/LudaraMusic-Regular.woff2"
 
-# − ← → ↩ from the mathematical face; ✓ ✗ ■ ▶ 🎙 🔊 from the second symbols face.
+# − ← → ↑ ↓ ↩ ↶ ≈ from the mathematical face; ✓ ✗ ✕ ■ ▶ ▸ ▾ ▲ ▼ 🎙 🔊 from the second symbols face.
 subset() {
   /usr/bin/python3 -m fontTools.subset "$noto/$1.ttf" --unicodes="$2" --flavor=woff2 \
     --layout-features='*' --output-file="$here/$3.woff2"
 }
-subset NotoSansMath-Regular U+2212,U+2190,U+2192,U+21A9 LudaraSigns-Math
-subset NotoSansSymbols2-Regular U+2713,U+2717,U+25A0,U+25B6,U+1F399,U+1F50A LudaraSigns-Symbols
+subset NotoSansMath-Regular U+2212,U+2190,U+2192,U+2191,U+2193,U+21A9,U+21B6,U+2248 LudaraSigns-Math
+subset NotoSansSymbols2-Regular U+2713,U+2717,U+2715,U+25A0,U+25B6,U+25B8,U+25BE,U+25B2,U+25BC,U+1F399,U+1F50A LudaraSigns-Symbols
 
 # The faces' licence, as Debian states it.
 {
