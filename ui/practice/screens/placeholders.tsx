@@ -6,8 +6,6 @@ import type { RouteName } from '../widgets/routes';
 import type { ScreenProps } from '../widgets/screenProps';
 
 const placeholderTitles: Partial<Record<RouteName, { title: string; subtitle?: string }>> = {
-  compose: { title: 'nav.compose' },
-  melody: { title: 'nav.compose' },
   rooms: { title: 'nav.rooms' },
 };
 

@@ -14,6 +14,8 @@ import { ProgressScreen } from '../progress/ProgressScreen';
 import { JourneyScreen } from '../curriculum/screens/JourneyScreen';
 import { LessonScreen } from '../curriculum/screens/LessonScreen';
 import { ExerciseFrame } from '../curriculum/screens/ExerciseFrame';
+import { ComposeScreen } from '../compose/screen/ComposeScreen';
+import { MelodyScreen } from '../compose/screen/MelodyScreen';
 import type { ScreenProps } from '../widgets/screenProps';
 import { ScreenBoundary } from './boundaries';
 import { useScreenArrival } from './screenArrival';
@@ -31,6 +33,8 @@ const screens: Partial<Record<RouteName, ComponentType<ScreenProps>>> = {
   tuner: TunerScreen,
   freeplay: FreePlayScreen,
   progress: ProgressScreen,
+  compose: ComposeScreen,
+  melody: MelodyScreen,
 };
 
 function sendToCore(previous: Settings | undefined, settings: Settings): void {
