@@ -6,7 +6,7 @@ import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync } from 'node:fs';
 import process from 'node:process';
 import { after, before, test } from 'node:test';
-import { freshHome, invoke, openSession, recordEvents, sleep, waitFor } from './harness.mjs';
+import { freshHome, invoke, openScreen, openSession, recordEvents, sleep, waitFor } from './harness.mjs';
 
 const LOST = 'انقطع الاتصال بجهاز الصوت — تحقّق من إعدادات الصوت';
 
@@ -20,8 +20,10 @@ after(async () => {
   await session?.close();
 });
 
+let serverDown = false;
 function pulse(action) {
   execFileSync(process.env.LUDARA_PULSE_CONTROL, [action], { stdio: 'ignore', timeout: 20000 });
+  serverDown = action === 'stop';
 }
 
 /**
@@ -136,4 +138,26 @@ test('the sound server killed while listening and playing, then started again', 
   // The output was not open yet when the microphone's status was sent: it opened for the tone.
   const back = (await since('audio://status', lossMark)).at(-1);
   assert.deepEqual(back, { listening: true, metronome: false, sampleRate: 48000, deviceName: 'Monitor of NullSink', messageAr: null });
+});
+
+test('the tuner says the microphone was lost, and listens again once the sound server is back', async () => {
+  const { driver } = session;
+  const pressed = () => driver.executeScript('return document.querySelector(".start-stop").getAttribute("aria-pressed")');
+  const notice = () => driver.executeScript('return document.querySelector("[data-notice=device-lost]")?.textContent ?? null');
+  // A test that failed while the server was away leaves it away.
+  if (serverDown) pulse('start');
+  await openScreen(driver, 'tuner', '.start-stop');
+  await driver.executeScript('document.querySelector(".start-stop").click()');
+  assert.ok(await waitFor(async () => (await pressed()) === 'true', 5000), 'the tuner listens');
+
+  pulse('stop');
+  assert.ok(await waitFor(async () => (await notice()) === LOST, 5000), `the notice reads: ${await notice()}`);
+  assert.equal(await pressed(), 'false', 'the start button offers to start again');
+
+  pulse('start');
+  await driver.executeScript('document.querySelector(".start-stop").click()');
+  assert.ok(await waitFor(async () => (await pressed()) === 'true' && (await notice()) === null, 5000), 'listening again');
+  assert.equal((await invoke(driver, 'play_tone', { qIndex: 138, millis: 3000 })).ok, true);
+  const named = await waitFor(() => driver.executeScript('return document.querySelector(".note-big")?.textContent === "لا"'), 5000);
+  assert.ok(named, 'the tuner names the A played after the restart');
 });

@@ -4,6 +4,7 @@
 
 import type { Instrument } from '../../model/instruments';
 import { PageHead } from './PageHead';
+import { useListeningLoss } from './listening';
 import type { Navigate } from './routes';
 import { translate } from '../strings';
 import './liveReading.css';
@@ -11,11 +12,16 @@ import './liveReading.css';
 const MEASUREMENT_UNTESTED_AR =
   'أرقام الكشف لهذه الآلة لم تُقَس بعد على آلة حقيقية. حتى تُقاس، لا يعطيك التطبيق حكماً لا يستطيع الوثوق به.';
 
+/** The start/stop button, and under it what the Core said when it lost the microphone. */
 export function StartStopButton({ listening, onToggle }: { listening: boolean; onToggle: () => void }) {
+  const lost = useListeningLoss();
   return (
-    <button type="button" className={`start-stop${listening ? '' : ' primary'}`} aria-pressed={listening} onClick={onToggle}>
-      {listening ? `■ ${translate('exercise.stop')}` : `🎙 ${translate('exercise.start')}`}
-    </button>
+    <>
+      <button type="button" className={`start-stop${listening ? '' : ' primary'}`} aria-pressed={listening} onClick={onToggle}>
+        {listening ? `■ ${translate('exercise.stop')}` : `🎙 ${translate('exercise.start')}`}
+      </button>
+      {lost && <div className="notice warning" role="alert" data-notice="device-lost">{lost}</div>}
+    </>
   );
 }
 
