@@ -210,3 +210,55 @@ test('nothing to press lies under the tools button or the open tools panel', asy
     await page.close();
   }
 });
+
+/** Whether the element lies wholly inside the visible part of the main area, clear of the tools button. */
+const wholeInView = (locator) => locator.evaluate((element) => {
+  const rect = element.getBoundingClientRect();
+  const main = document.querySelector('.main-area').getBoundingClientRect();
+  const tools = document.querySelector('.tools-button').getBoundingClientRect();
+  const inside = rect.top >= main.top && rect.bottom <= Math.min(main.bottom, window.innerHeight)
+    && rect.left >= main.left && rect.right <= main.right;
+  const underTools = rect.left < tools.right && rect.right > tools.left && rect.top < tools.bottom && rect.bottom > tools.top;
+  return inside && !underTools && rect.height > 0;
+});
+
+test('the start button of every practice screen shows without scrolling', async () => {
+  const screens = [
+    { name: 'play', route: { exercise: 'u0-e8-play-do-major' } },
+    { name: 'tuner', route: { nav: 'tuner' } },
+    { name: 'free play', route: { nav: 'freeplay' } },
+  ];
+  for (const size of SIZES) {
+    const { page } = await openAt(size);
+    for (const screen of screens) {
+      await go(page, screen.route);
+      const start = page.locator('.main-area').getByRole('button', { name: '🎙 ابدأ' });
+      await start.waitFor();
+      assert.ok(await wholeInView(start), `${size.name} ${screen.name}`);
+      await page.screenshot({ path: `${SHOTS}/${size.width}x${size.height}-start-${screen.name.replace(' ', '-')}.png` });
+    }
+    await page.close();
+  }
+});
+
+test('after a take its results come into view, and after a quiz answer the way on', async () => {
+  for (const size of SIZES) {
+    const { page } = await openAt(size);
+    await go(page, { exercise: 'u0-e8-play-do-major' });
+    await page.getByRole('button', { name: 'جرّب بدون عود — عزف نظيف' }).click();
+    await page.waitForSelector('.results-card', { timeout: 20_000 });
+    await page.waitForTimeout(100);
+    assert.ok(await wholeInView(page.locator('.results-card .headline')), `${size.name}: the headline`);
+    assert.ok(await wholeInView(page.locator('.results-card .score-number')), `${size.name}: the score`);
+    await page.screenshot({ path: `${SHOTS}/${size.width}x${size.height}-play-graded.png` });
+
+    await go(page, { exercise: 'u0-e7-fretboard-quiz' });
+    await page.getByRole('button', { name: 'لا دستان ٣', exact: true }).click();
+    const next = page.locator('.main-area').getByRole('button', { name: 'التالي ←' });
+    await next.waitFor();
+    assert.ok(await wholeInView(next), `${size.name}: the quiz's next button`);
+    assert.equal(await page.evaluate(() => document.activeElement?.textContent), 'التالي ←', `${size.name}: focus on it`);
+    await page.screenshot({ path: `${SHOTS}/${size.width}x${size.height}-quiz-answered.png` });
+    await page.close();
+  }
+});

@@ -48,6 +48,8 @@ function FreePlay({ settings, instrument }: { settings: Settings; instrument: In
               <p className="muted silence">{translate(listening ? 'freeplay.silence' : 'exercise.micOff')}</p>
             )}
           </section>
+          {/* Under the reading, so that it shows without scrolling when the screen opens. */}
+          <StartStopButton listening={listening} onToggle={toggle} />
           {instrument.layout !== 'none' && (
             <section className="card board-card" data-card="board">
               <PlaceDrawing instrument={instrument} place={reading?.place ?? null} />
@@ -60,7 +62,6 @@ function FreePlay({ settings, instrument }: { settings: Settings; instrument: In
           </aside>
         )}
       </div>
-      <StartStopButton listening={listening} onToggle={toggle} />
     </div>
   );
 }

@@ -1,5 +1,5 @@
 // The fingerboard quiz: tap where the note is played; wrong answers show every right place.
-import { useMemo, useRef, useState } from 'react';
+import { type ReactNode, useEffect, useMemo, useRef, useState } from 'react';
 import { type Instrument, instrumentById } from '../../model/instruments';
 import { type SpelledNote, parseNote } from '../../model/notes';
 import { localDigits } from '../../model/arabicText';
@@ -77,19 +77,34 @@ function Quiz(props: { exercise: QuizRecord; questions: readonly SpelledNote[]; 
         <p className="muted small">{coursesFromTop(board)}</p>
       </section>
       {answer && (
-        <div className={`notice ${answer.correct ? 'success' : 'warning'}`} data-answer={answer.correct ? 'correct' : 'wrong'}>
-          {answer.notice}
-        </div>
-      )}
-      {answer && !last && <button type="button" onClick={next}>{`${translate('lesson.next')} ←`}</button>}
-      {outcome && (
-        <div className="quiz-outcome">
-          <div className={`notice ${outcome.passed ? 'success' : 'warning'}`} data-outcome>{outcome.text}</div>
-          <button type="button" className="primary" onClick={retry}>{translate('exercise.retry')}</button>
-        </div>
+        <AnswerArea>
+          <div className={`notice ${answer.correct ? 'success' : 'warning'}`} data-answer={answer.correct ? 'correct' : 'wrong'}>
+            {answer.notice}
+          </div>
+          {!last && <button type="button" onClick={next}>{`${translate('lesson.next')} ←`}</button>}
+          {outcome && (
+            <div className="quiz-outcome">
+              <div className={`notice ${outcome.passed ? 'success' : 'warning'}`} data-outcome>{outcome.text}</div>
+              <button type="button" className="primary" onClick={retry}>{translate('exercise.retry')}</button>
+            </div>
+          )}
+        </AnswerArea>
       )}
     </div>
   );
+}
+
+/**
+ * The answer and the way on, which appear under the board: brought into view, with focus on the
+ * button, since the board itself may fill the window.
+ */
+function AnswerArea({ children }: { children: ReactNode }) {
+  const area = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    area.current?.scrollIntoView({ block: 'nearest' });
+    area.current?.querySelector('button')?.focus({ preventScroll: true });
+  }, []);
+  return <div ref={area} className="quiz-answer">{children}</div>;
 }
 
 function QuizDrawing(props: { board: QuizBoard; instrument: Instrument; marks: readonly PlaceMark[]; onTap?: (place: QuizPlace) => void }) {

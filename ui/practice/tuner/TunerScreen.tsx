@@ -52,6 +52,8 @@ function Tuner({ settings }: { settings: Settings }) {
           </p>
         )}
       </section>
+      {/* Under the reading, so that it shows without scrolling when the screen opens. */}
+      <StartStopButton listening={listening} onToggle={toggle} />
       <section className="card" data-card="strings">
         <h2>{translate('tuner.preset')}</h2>
         <p className="muted">اختر وتراً ليُقاس عليه، أو اتركها للكشف التلقائي</p>
@@ -75,7 +77,6 @@ function Tuner({ settings }: { settings: Settings }) {
         )}
       </section>
       <SikahCard />
-      <StartStopButton listening={listening} onToggle={toggle} />
     </div>
   );
 }
