@@ -49,6 +49,9 @@ struct Service::Impl {
     const int threads = config.threads;
     server.new_task_queue = [threads] { return new httplib::ThreadPool(std::size_t(threads)); };
     server.set_payload_max_length(config.limits.maxBodyBytes);
+    // The headers and the body go out in separate writes; without this the body waits for
+    // the client's delayed acknowledgement of the headers, about 40 ms on Linux.
+    server.set_tcp_nodelay(true);
     server.set_read_timeout(std::chrono::seconds(20));
     server.set_write_timeout(std::chrono::seconds(60));
     server.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {

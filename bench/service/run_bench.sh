@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Room polling under load: 500 simulated members polling at 2 Hz for 60 s, once through one
+# service process on SQLite and once through two processes sharing one PostgreSQL server (a
+# throw-away one in a temporary folder). Prints one table row per run. Not part of the tests.
+# usage: bench/service/run_bench.sh BUILD_FOLDER [members] [seconds]
+set -euo pipefail
+build=${1:?usage: $0 BUILD_FOLDER [members] [seconds]}
+members=${2:-500}
+seconds=${3:-60}
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../../tests/server/postgres_server.sh"
+cmake --build "$build" --target ludara-service service_load
+
+work=$(mktemp -d /tmp/ludara-bench-XXXXXX)
+pids=()
+finish() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+  stop_postgres 2>/dev/null || true
+}
+trap finish EXIT
+
+openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 1 -subj /CN=localhost \
+  -addext subjectAltName=IP:127.0.0.1 -keyout "$work/key.pem" -out "$work/cert.pem" 2>/dev/null
+
+free_port() {
+  python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
+# Every simulated member calls from 127.0.0.1, so the per-address limit is lifted here.
+serve() {
+  local port=$1
+  shift
+  "$build/service/ludara-service" --cert "$work/cert.pem" --key "$work/key.pem" \
+    --public-url "https://127.0.0.1:$port" --port "$port" --per-address-per-minute 100000000 \
+    "$@" 2>/dev/null &
+  pids+=($!)
+  for _ in $(seq 100); do
+    curl -s -o /dev/null --cacert "$work/cert.pem" "https://127.0.0.1:$port/download" && return 0
+    sleep 0.1
+  done
+  echo "the service on port $port did not start" >&2
+  return 1
+}
+
+stop_services() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  pids=()
+}
+
+echo "| run                        | polls   | rate     | errors | late  | p50 ms | p90 ms | p99 ms | max ms  |"
+echo "|----------------------------|---------|----------|--------|-------|--------|--------|--------|---------|"
+status=0
+
+port=$(free_port)
+serve "$port" --db "$work/bench.db"
+"$build/bench/service/service_load" --label "SQLite, 1 process" --db "$work/bench.db" \
+  --port "$port" --ca "$work/cert.pem" --members "$members" --seconds "$seconds" || status=1
+stop_services
+
+start_postgres
+first=$(free_port)
+second=$(free_port)
+# The first process creates the schema before the second starts.
+serve "$first" --postgres "$POSTGRES_CONNINFO" --connections 16
+serve "$second" --postgres "$POSTGRES_CONNINFO" --connections 16
+"$build/bench/service/service_load" --label "PostgreSQL, 2 processes" --postgres "$POSTGRES_CONNINFO" \
+  --port "$first" --port "$second" --ca "$work/cert.pem" --members "$members" --seconds "$seconds" || status=1
+stop_services
+exit $status

@@ -1,0 +1,163 @@
+// Simulated room members polling the service, as the rooms screen does: each member polls its
+// room every 1/rate seconds on a connection of its own (the Core keeps none between calls).
+// Seeds its own accounts in the store first, signs them in and puts five in each room, then
+// prints one row: requests, errors, and latency percentiles in milliseconds.
+#include <httplib.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <mutex>
+#include <queue>
+#include <thread>
+
+#include "service/options.h"
+#include "service/secrets.h"
+#include "service/store.h"
+
+namespace {
+
+using namespace ludara::server;
+using Clock = std::chrono::steady_clock;
+using Json = nlohmann::json;
+
+struct Simulated {
+  std::string username;
+  std::string token;
+  std::string code;
+  int port = 0;
+};
+
+struct Settings {
+  std::vector<int> ports;
+  std::string ca;
+  int members = 500;
+  double rate = 2;
+  int seconds = 60;
+  int workers = 64;
+};
+
+httplib::Result post(int port, const std::string& ca, const std::string& path, const Json& body,
+                     const std::string& token) {
+  httplib::SSLClient client("127.0.0.1", port);
+  client.set_ca_cert_path(ca.c_str());
+  client.enable_server_certificate_verification(true);
+  client.set_keep_alive(false);
+  client.set_tcp_nodelay(true);
+  client.set_read_timeout(std::chrono::seconds(20));
+  httplib::Headers headers;
+  if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
+  return client.Post(path.c_str(), headers, body.dump(), "application/json");
+}
+
+Json answer(const httplib::Result& r) {
+  if (!r || r->status != 200) throw std::runtime_error("seeding call failed");
+  return Json::parse(r->body);
+}
+
+std::vector<Simulated> seed(Store& store, const Settings& s) {
+  const std::string hash = hashPassword("bench", PasswordCost{64, 1});
+  std::vector<Simulated> members(std::size_t(s.members));
+  for (int i = 0; i < s.members; ++i) {
+    Simulated& m = members[std::size_t(i)];
+    m.username = "bench" + std::to_string(i);
+    m.port = s.ports[std::size_t(i) % s.ports.size()];  // what a load balancer would do
+    store.addAccount({randomHex(8), m.username, m.username, "", hash, std::nullopt, false}, 0);
+    m.token = answer(post(m.port, s.ca, "/api/auth/login",
+                          {{"username", m.username}, {"password", "bench"}}, ""))["token"]["raw"];
+    if (i % 5 == 0)
+      m.code = answer(post(m.port, s.ca, "/api/rooms/create",
+                           {{"kind", "together"}, {"exerciseId", "bench"}}, m.token))["room"]["code"];
+    else {
+      m.code = members[std::size_t(i - i % 5)].code;
+      answer(post(m.port, s.ca, "/api/rooms/join", {{"code", m.code}}, m.token));
+    }
+  }
+  return members;
+}
+
+struct Due {
+  Clock::time_point at;
+  std::size_t member;
+  bool operator>(const Due& o) const { return at > o.at; }
+};
+
+struct Results {
+  std::mutex mutex;
+  std::vector<double> millis;
+  long errors = 0;
+  long late = 0;  // sent more than 100 ms after their time: the generator fell behind
+};
+
+void work(const std::vector<Simulated>& members, const Settings& s, Clock::time_point end,
+          std::priority_queue<Due, std::vector<Due>, std::greater<>>& queue, std::mutex& qm,
+          Results& results) {
+  const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1 / s.rate));
+  for (;;) {
+    Due due;
+    {
+      std::lock_guard lock(qm);
+      if (queue.empty()) return;
+      due = queue.top();
+      queue.pop();
+      if (due.at + period < end) queue.push({due.at + period, due.member});
+    }
+    std::this_thread::sleep_until(due.at);
+    const Simulated& m = members[due.member];
+    const auto sent = Clock::now();
+    const auto r = post(m.port, s.ca, "/api/rooms/poll",
+                        {{"code", m.code}, {"qIndex", 138 + int(due.member % 7)}, {"cents", -4}}, m.token);
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
+    std::lock_guard lock(results.mutex);
+    results.millis.push_back(ms);
+    if (!r || r->status != 200) ++results.errors;
+    if (sent - due.at > std::chrono::milliseconds(100)) ++results.late;
+  }
+}
+
+double percentile(std::vector<double>& v, double p) {
+  if (v.empty()) return 0;
+  const std::size_t i = std::min(v.size() - 1, std::size_t(p * double(v.size())));
+  std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(i), v.end());
+  return v[i];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    const Options o = parseOptions(argc, argv, 1);
+    Settings s;
+    for (const std::string& p : o.named.at("port")) s.ports.push_back(std::stoi(p));
+    s.ca = o.get("ca").value();
+    s.members = o.integer("members", s.members);
+    s.seconds = std::min(o.integer("seconds", s.seconds), 300);  // bounded, whatever is asked
+    s.workers = o.integer("workers", s.workers);
+    Store store(openDatabase(o, 2));
+    const std::vector<Simulated> members = seed(store, s);
+
+    std::priority_queue<Due, std::vector<Due>, std::greater<>> queue;
+    const auto start = Clock::now() + std::chrono::milliseconds(500);
+    const auto end = start + std::chrono::seconds(s.seconds);
+    for (std::size_t i = 0; i < members.size(); ++i)  // spread over one period
+      queue.push({start + std::chrono::microseconds(std::int64_t(1e6 / s.rate * double(i) / double(members.size()))), i});
+    std::mutex qm;
+    Results results;
+    std::vector<std::thread> threads;
+    for (int w = 0; w < s.workers; ++w)
+      threads.emplace_back([&] { work(members, s, end, queue, qm, results); });
+    for (std::thread& t : threads) t.join();
+
+    auto& v = results.millis;
+    const double rate = double(v.size()) / s.seconds;
+    std::printf("| %-26s | %7zu | %6.0f/s | %6ld | %5ld | %6.1f | %6.1f | %6.1f | %7.1f |\n",
+                o.get("label", "").c_str(), v.size(), rate, results.errors, results.late,
+                percentile(v, 0.50), percentile(v, 0.90), percentile(v, 0.99), percentile(v, 1.0));
+    return results.errors == 0 ? 0 : 1;
+  } catch (const std::exception& e) {
+    std::cerr << "service_load: " << e.what() << "\n";
+    return 2;
+  }
+}
