@@ -1,7 +1,8 @@
 // The composing and melody-practice screens in Chromium, with a scripted stand-in for the Core
 // that answers every command and lets the test deliver the pitch frames of a take: a take is
 // written, edited with undo, saved, reopened, exported and imported back as a copy; a melody
-// below the oud's reach is moved onto it and practised.
+// below the oud's reach is moved onto it and practised; a graded demonstration opens its curve
+// against its targets.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
@@ -134,5 +135,47 @@ test('a melody below the oud is moved an octave up and practised; as written it 
   assert.equal(await page.locator('.too-wide, .too-short').count(), 0);
   await page.getByRole('button', { name: 'انقله إلى مدى العود' }).click();
   await page.waitForSelector('.melody-practice .play-exercise');
+  assert.deepEqual(problems, { errors: [], consoleErrors: [], cspViolations: [], externalRequests: [] });
+});
+
+/** Pixels of the canvas close to a colour, whatever their transparency. */
+const pixelsNear = (page, [r, g, b]) => page.locator('.take-curve canvas').evaluate((canvas, colour) => {
+  const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  let count = 0;
+  for (let i = 0; i < data.length; i += 4) {
+    if (data[i + 3] > 0 && Math.abs(data[i] - colour[0]) < 20 && Math.abs(data[i + 1] - colour[1]) < 20 && Math.abs(data[i + 2] - colour[2]) < 20) count += 1;
+  }
+  return count;
+}, [r, g, b]);
+
+test('a graded demonstration opens its curve with the targets as bands coloured by verdict', async () => {
+  const { page, problems } = await ui.open('/index.html');
+  await page.evaluate(() => {
+    localStorage.clear();
+    localStorage.setItem('ludara/v1', JSON.stringify({ settings: { instrumentId: 'oud' } }));
+  });
+  await page.reload();
+  await page.locator('.practice-item[data-exercise="u0-e8-play-do-major"]').click();
+  await page.getByRole('button', { name: 'جرّب بأخطاء' }).click();
+  await page.waitForSelector('.play-exercise[data-phase="graded"] .take-curve', { timeout: 30_000 });
+  const toggle = page.locator('.take-curve button.disclosure');
+  assert.equal(await toggle.innerText(), '▸ أرِني منحنى عزفي');
+  assert.equal(await page.locator('.take-curve canvas').count(), 0, 'nothing is drawn while folded');
+
+  await toggle.focus();
+  await page.keyboard.press('Enter');
+  await page.waitForSelector('.take-curve canvas');
+  assert.equal(await toggle.getAttribute('aria-expanded'), 'true');
+  assert.equal(await page.locator('.take-curve .pitch-curve').getAttribute('data-bands'), '8');
+  assert.match(await page.locator('.take-curve .curve-legend').innerText(), /المطلوب/);
+  assert.ok(await pixelsNear(page, [111, 191, 142]) > 50, 'the well-played targets are drawn in the excellent colour');
+  assert.ok(await pixelsNear(page, [224, 122, 95]) > 20, 'the quarter-tone slip is drawn in the review colour');
+
+  const canvas = page.locator('.take-curve canvas');
+  const box = await canvas.boundingBox();
+  await canvas.hover({ position: { x: box.width / 2, y: box.height / 2 } });
+  assert.match(await page.locator('.take-curve .curve-readout').innerText(), /سنتاً · .* هرتز$/);
+  await toggle.click();
+  assert.equal(await page.locator('.take-curve canvas').count(), 0);
   assert.deepEqual(problems, { errors: [], consoleErrors: [], cspViolations: [], externalRequests: [] });
 });

@@ -71,7 +71,17 @@ export interface PlayTake {
   getOnsets: () => readonly Onset[];
   getResult: () => GradeResult | null;
   onMirrorNotes: (notes: MirrorNotes) => void;
+  /** The frames of the last graded take, for drawing its curve. */
+  frames: readonly PitchFrame[];
 }
+
+interface GradedTake {
+  frames: readonly PitchFrame[];
+  onsets: readonly Onset[];
+  result: GradeResult | null;
+}
+
+const notGraded: GradedTake = { frames: [], onsets: [], result: null };
 
 interface GradeInputs {
   exercise: PlayExercise;
@@ -118,7 +128,7 @@ export function usePlayTake(exercise: PlayExercise, onScored?: (score: number) =
   const [heardNothing, setHeardNothing] = useState(false);
   const handles = useRef<TakeHandles>(idleHandles());
   // The graded take as the mirror reads it, and the attempt held back until the mirror's notes come.
-  const graded = useRef<{ onsets: readonly Onset[]; result: GradeResult | null }>({ onsets: [], result: null });
+  const graded = useRef<GradedTake>(notGraded);
   const awaitingMirror = useRef<Omit<Attempt, 'id'> | null>(null);
   const [mirrorNotes, setMirrorNotes] = useState<MirrorNotes | null>(null);
   const mirrorOn = settings.mirror;
@@ -148,7 +158,7 @@ export function usePlayTake(exercise: PlayExercise, onScored?: (score: number) =
     const { frames, onsets } = recorder.endCapture();
     const inputs = { exercise, instrument, config, refA4, latencyMs: settings.latencyMs, timed };
     const outcome = gradeCapture(inputs, frames, onsets, take.t0 ?? 0);
-    graded.current = { onsets, result: outcome?.result ?? null };
+    graded.current = { frames, onsets, result: outcome?.result ?? null };
     setPhase('graded');
     setHeardNothing(outcome === null);
     setBest(outcome);
@@ -180,7 +190,7 @@ export function usePlayTake(exercise: PlayExercise, onScored?: (score: number) =
     setHeardNothing(false);
     setMirrorNotes(null);
     awaitingMirror.current = null;
-    graded.current = { onsets: [], result: null };
+    graded.current = notGraded;
     setDemonstrating(demonstration);
     recorder.clear();
     recorder.startCapture();
@@ -229,5 +239,6 @@ export function usePlayTake(exercise: PlayExercise, onScored?: (score: number) =
   return {
     instrument, config, liveTargets, refA4, timed, phase, run, best, progress, heardNothing, countedAnyway,
     start, demonstrate, finish: () => finishNow.current(), countItAnyway, onProgress, ...mirrorHooks,
+    frames: graded.current.frames,
   };
 }

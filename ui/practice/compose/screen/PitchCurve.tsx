@@ -137,7 +137,7 @@ export function PitchCurve({ frames, smoothed, bands, refA4, bandLabel, onPick, 
   const reading = frame && isUsable(frame) ? curveReading(frame, refA4) : null;
 
   return (
-    <div className="pitch-curve">
+    <div className="pitch-curve" data-bands={bands.length}>
       <canvas ref={canvas} style={{ width: '100%', maxWidth: width, aspectRatio: `${width} / ${height}` }}
         onMouseMove={point} onMouseLeave={() => setPicked(null)} onClick={click} />
       <div className="curve-footer row wrap">
