@@ -12,6 +12,7 @@ import type { PlayExercise as PlayExerciseRecord } from '../curriculum/types';
 import { translate } from '../strings';
 import { FingeringLine, FingeringPanel } from './FingeringPanel';
 import { LivePanel } from './LivePanel';
+import { TakeCurve } from '../compose/screen/TakeCurve';
 import { ResultsCard, UnmeasuredCard } from './ResultsCard';
 import { fingeringPlaces, staffGrades } from './takeModel';
 import { type PlayTake, usePlayTake } from './usePlayTake';
@@ -108,6 +109,7 @@ export function PlayExercise({ exercise, onScored }: PlayExerciseProps) {
       </div>
       <Notices take={take} />
       {best && (instrument.audio.measured ? <ResultsCard best={best} /> : <UnmeasuredCard instrument={instrument} />)}
+      {best && instrument.audio.measured && <TakeCurve frames={take.frames} verdicts={best.result.verdicts} refA4={take.refA4} />}
       <TakeButtons take={take} targets={notes.map((n) => n.qIndex)} />
       {showFingering && <FingeringLine places={places} />}
     </div>
