@@ -53,6 +53,21 @@ function takeFrames(pitches) {
   return frames;
 }
 
+/** Frames of notes hummed 0.8 s each with a vibrato of 20 cents at 5.5 Hz and a short breath between them. */
+function hummedFrames(pitches) {
+  const frames = [];
+  pitches.forEach((q, n) => {
+    for (let t = n * 0.8; t < n * 0.8 + 0.8; t += HOP) {
+      const sounding = t < n * 0.8 + 0.72;
+      const x = q + 0.4 * Math.sin(2 * Math.PI * 5.5 * t);
+      frames.push(['audio://pitch-frame', {
+        t, f0: sounding ? 440 * 2 ** ((x - 138) / 24) : null, conf: sounding ? 0.9 : 0.1, rms: sounding ? 0.1 : 0.001,
+      }]);
+    }
+  });
+  return frames;
+}
+
 const chips = (page) => page.locator('.fix-card .chip').allInnerTexts();
 
 test('a take is written, edited, saved, reopened, exported and imported as a copy', async () => {
@@ -177,5 +192,53 @@ test('a graded demonstration opens its curve with the targets as bands coloured 
   assert.match(await page.locator('.take-curve .curve-readout').innerText(), /سنتاً · .* هرتز$/);
   await toggle.click();
   assert.equal(await page.locator('.take-curve canvas').count(), 0);
+  assert.deepEqual(problems, { errors: [], consoleErrors: [], cspViolations: [], externalRequests: [] });
+});
+
+test('a hum recorded while the tools dock\'s metronome runs is written at its tempo, smoothed and cut on its curve', async () => {
+  const { page, problems } = await openWithCore({ settings: { instrumentId: 'oud', metronomeBpm: 72, smoothHum: true } });
+  await page.locator('[data-nav="compose"]').click();
+  await page.locator('[data-source="voice"]').click();
+  await page.getByRole('button', { name: '🎙 سجّل' }).click();
+  await page.waitForSelector('.compose[data-phase="listening"]');
+  await page.evaluate((batch) => window.__ludaraDeliver(batch), [
+    ['audio://metronome-tick', { t: 0, beat: 0, bar: 0, countIn: false }], ...hummedFrames([120, 124, 127]),
+  ]);
+  await page.getByRole('button', { name: '■ أوقف' }).click();
+  await page.waitForSelector('.compose[data-phase="written"] .fix-card');
+  assert.equal(await page.locator('.tempo-value').innerText(), '٧٢');
+  assert.equal(await page.locator('.tempo-guessed').count(), 0);
+  assert.equal((await chips(page)).length, 3);
+  assert.equal(await page.locator('[data-action="smoothing"]').innerText(), 'التنعيم مُشغَّل');
+  assert.match(await page.locator('.smoothing-line').innerText(), /^ثبّتّ ٣ نغمة/);
+
+  await page.locator('.curve-card .disclosure').click();
+  await page.waitForSelector('.curve-card canvas');
+  assert.equal(await page.locator('.curve-card input[type="range"]').count(), 5);
+  assert.match(await page.locator('.curve-card .curve-legend').innerText(), /بعد التنعيم/);
+  // A click a third of the way into the first note cuts it there.
+  const canvas = page.locator('.curve-card canvas');
+  const box = await canvas.boundingBox();
+  const lastT = Math.floor(2.4 / HOP) * HOP;
+  await canvas.click({ position: { x: ((44 + (0.3 / lastT) * 590) / 640) * box.width, y: box.height / 2 } });
+  assert.equal((await chips(page)).length, 4);
+  assert.equal(await page.locator('.chip[aria-pressed="true"]').count(), 1);
+
+  await page.locator('[data-action="smoothing"]').click();
+  assert.equal(await page.locator('[data-action="smoothing"]').innerText(), 'التنعيم مُطفَأ');
+  assert.equal(await page.locator('.curve-card input[type="range"]').count(), 0);
+  assert.equal(await page.locator('.undo-depth').innerText(), '(٢ خطوة يمكن التراجع عنها)');
+  assert.deepEqual(problems, { errors: [], consoleErrors: [], cspViolations: [], externalRequests: [] });
+});
+
+test('a recording that hears nothing for six seconds says so, and stopping it writes nothing', async () => {
+  const { page, problems } = await openWithCore();
+  await page.locator('[data-nav="compose"]').click();
+  await page.getByRole('button', { name: '🎙 سجّل' }).click();
+  await page.waitForSelector('.compose .deaf', { timeout: 9000 });
+  assert.equal(await page.locator('.compose').getAttribute('data-phase'), 'listening');
+  await page.getByRole('button', { name: '■ أوقف' }).click();
+  assert.equal(await page.locator('.compose .notice[role="status"]').innerText(), 'لم أسمع نغمات واضحة. جرّب أقرب إلى الميكروفون، أو أطل كل نغمة قليلاً.');
+  assert.equal(await page.locator('.deaf').count(), 0);
   assert.deepEqual(problems, { errors: [], consoleErrors: [], cspViolations: [], externalRequests: [] });
 });
