@@ -8,6 +8,7 @@
 #include "core/audio/devices/rtaudio_host.h"
 #include "core/audio/engine/bridge_commands.h"
 #include "core/bridge/dispatcher.h"
+#include "core/platform/credential_commands.h"
 #include "core/service/service_commands.h"
 #include "core/shell/page_channel.h"
 #include "core/shell/windows.h"
@@ -42,6 +43,8 @@ int main(int argc, char** argv) {
   std::shared_ptr<audio::AudioHost> audioHost = audio::makeSystemHost();
   audio::registerAudioCommands(dispatcher, engine, audioHost);
   service::registerServiceCommands(dispatcher);
+  platform::CredentialStore credentials(platform::systemKeyring());
+  platform::registerCredentialCommands(dispatcher, credentials);
   std::unique_ptr<shell::Windows> windows;
   dispatcher.add("ready", [&windows](const Args&) {
     windows->handOff();
