@@ -1,0 +1,83 @@
+// The signed-in account: its record, whether it is in force, and the grants it carries.
+
+export interface Grants {
+  assist: boolean;
+  telemetry: boolean;
+}
+
+export interface Account {
+  id: string;
+  username: string;
+  contact: string;
+  nameAr: string;
+  issuedAt: number;
+  expiresAt: number;
+  grants: Grants;
+}
+
+export interface AccountRecord {
+  raw: string;
+  account: Account;
+}
+
+const noGrants: Grants = { assist: false, telemetry: false };
+
+function isObject(value: unknown): value is Record<string, unknown> {
+  return typeof value === 'object' && value !== null && !Array.isArray(value);
+}
+
+function nonEmptyText(value: unknown): value is string {
+  return typeof value === 'string' && value !== '';
+}
+
+function textOrEmpty(value: unknown): string {
+  return typeof value === 'string' ? value : '';
+}
+
+function finiteNumber(value: unknown): value is number {
+  return typeof value === 'number' && Number.isFinite(value);
+}
+
+function readGrants(value: unknown): Grants {
+  if (!isObject(value)) return noGrants;
+  // Only the value true opens a feature; the text "true" is not a grant.
+  return { assist: value.assist === true, telemetry: value.telemetry === true };
+}
+
+/** The value as an account record, or undefined when it breaks any of the record's rules. */
+export function readAccountRecord(value: unknown): AccountRecord | undefined {
+  if (!isObject(value) || !nonEmptyText(value.raw) || !isObject(value.account)) return undefined;
+  const a = value.account;
+  if (!nonEmptyText(a.id) || !nonEmptyText(a.username)) return undefined;
+  if (!finiteNumber(a.issuedAt) || !finiteNumber(a.expiresAt)) return undefined;
+  return {
+    raw: value.raw,
+    account: {
+      id: a.id,
+      username: a.username,
+      contact: textOrEmpty(a.contact),
+      nameAr: textOrEmpty(a.nameAr),
+      issuedAt: a.issuedAt,
+      expiresAt: a.expiresAt,
+      grants: readGrants(a.grants),
+    },
+  };
+}
+
+/** The stored text as an account record; text that is not JSON counts as no account. */
+export function parseAccountRecord(text: string | null | undefined): AccountRecord | undefined {
+  if (typeof text !== 'string') return undefined;
+  try {
+    return readAccountRecord(JSON.parse(text));
+  } catch {
+    return undefined;
+  }
+}
+
+export function isSignedIn(record: AccountRecord | undefined, nowMillis: number): boolean {
+  return record !== undefined && record.account.expiresAt > Math.floor(nowMillis / 1000);
+}
+
+export function grantsOf(record: AccountRecord | undefined, nowMillis: number): Grants {
+  return record && isSignedIn(record, nowMillis) ? record.account.grants : noGrants;
+}
