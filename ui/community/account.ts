@@ -1,4 +1,5 @@
 // The signed-in account: its record, whether it is in force, and the grants it carries.
+import { isFiniteNumber, isRecord } from '../practice/store/jsonShape';
 
 export interface Grants {
   assist: boolean;
@@ -22,10 +23,6 @@ export interface AccountRecord {
 
 const noGrants: Grants = { assist: false, telemetry: false };
 
-function isObject(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
-}
-
 function nonEmptyText(value: unknown): value is string {
   return typeof value === 'string' && value !== '';
 }
@@ -34,22 +31,18 @@ function textOrEmpty(value: unknown): string {
   return typeof value === 'string' ? value : '';
 }
 
-function finiteNumber(value: unknown): value is number {
-  return typeof value === 'number' && Number.isFinite(value);
-}
-
 function readGrants(value: unknown): Grants {
-  if (!isObject(value)) return noGrants;
+  if (!isRecord(value)) return noGrants;
   // Only the value true opens a feature; the text "true" is not a grant.
   return { assist: value.assist === true, telemetry: value.telemetry === true };
 }
 
 /** The value as an account record, or undefined when it breaks any of the record's rules. */
 export function readAccountRecord(value: unknown): AccountRecord | undefined {
-  if (!isObject(value) || !nonEmptyText(value.raw) || !isObject(value.account)) return undefined;
+  if (!isRecord(value) || !nonEmptyText(value.raw) || !isRecord(value.account)) return undefined;
   const a = value.account;
   if (!nonEmptyText(a.id) || !nonEmptyText(a.username)) return undefined;
-  if (!finiteNumber(a.issuedAt) || !finiteNumber(a.expiresAt)) return undefined;
+  if (!isFiniteNumber(a.issuedAt) || !isFiniteNumber(a.expiresAt)) return undefined;
   return {
     raw: value.raw,
     account: {

@@ -1,5 +1,6 @@
 // The room as the service reports it, and the two things the view works out from it: the order
 // of the members and the shared countdown on the local clock.
+import { isRecord } from '../practice/store/jsonShape';
 
 export type RoomKind = 'together' | 'challenge' | 'free';
 
@@ -23,15 +24,11 @@ export interface Room {
   serverNow: string;
 }
 
-function isObject(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
-}
-
 const text = (value: unknown, fallback = ''): string => (typeof value === 'string' ? value : fallback);
 const finite = (value: unknown): number | undefined => (typeof value === 'number' && Number.isFinite(value) ? value : undefined);
 
 function readMember(value: unknown): Member | undefined {
-  if (!isObject(value) || typeof value.username !== 'string') return undefined;
+  if (!isRecord(value) || typeof value.username !== 'string') return undefined;
   return {
     username: value.username,
     nameAr: text(value.nameAr),
@@ -44,8 +41,8 @@ function readMember(value: unknown): Member | undefined {
 
 /** The `room` field of a room command's value, or undefined when there is none to hold. */
 export function readRoom(value: unknown): Room | undefined {
-  const room = isObject(value) ? value.room : undefined;
-  if (!isObject(room) || typeof room.code !== 'string') return undefined;
+  const room = isRecord(value) ? value.room : undefined;
+  if (!isRecord(room) || typeof room.code !== 'string') return undefined;
   const kind = room.kind === 'challenge' || room.kind === 'free' ? room.kind : 'together';
   return {
     code: room.code,

@@ -1,5 +1,6 @@
 // The one way the community screens reach the service: every command goes through the Core and
 // comes back as a value or one of six failure kinds with an Arabic message.
+import { isRecord } from '../practice/store/jsonShape';
 import { hasCore, invokeCore } from '../practice/audio/transport';
 
 export type FailureKind = 'offline' | 'auth' | 'revoked' | 'limit' | 'notGranted' | 'failed';
@@ -40,14 +41,10 @@ export function fail<T = never>(failure: FailureKind, message = failureMessages[
   return { ok: false, failure, message };
 }
 
-function isObject(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
-}
-
 /** The Core's reply as a service result; anything that is not a successful reply is a failure. */
 export function readReply(reply: unknown): ServiceResult {
-  if (isObject(reply) && reply.ok === true) return { ok: true, value: reply.body };
-  const record = isObject(reply) ? reply : {};
+  if (isRecord(reply) && reply.ok === true) return { ok: true, value: reply.body };
+  const record = isRecord(reply) ? reply : {};
   const kind = failureKind(record.failure);
   const message = typeof record.message === 'string' && record.message !== '' ? record.message : failureMessages[kind];
   return fail(kind, message);

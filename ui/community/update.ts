@@ -1,5 +1,6 @@
 // What the update card needs to decide: is the published release newer, and is there a file
 // for this kind of machine.
+import { isRecord } from '../practice/store/jsonShape';
 
 export const currentVersion = '0.3.0';
 
@@ -14,10 +15,6 @@ export interface Release {
   version: string;
   notes: string;
   file: DownloadFile | undefined;
-}
-
-function isObject(value: unknown): value is Record<string, unknown> {
-  return typeof value === 'object' && value !== null && !Array.isArray(value);
 }
 
 function versionPieces(version: string): number[] {
@@ -57,7 +54,7 @@ export function platformKey(os: OsFamily, renderer: string | undefined): string 
 }
 
 function readFile(entry: unknown): DownloadFile | undefined {
-  if (!isObject(entry) || typeof entry.url !== 'string' || typeof entry.sha256 !== 'string') return undefined;
+  if (!isRecord(entry) || typeof entry.url !== 'string' || typeof entry.sha256 !== 'string') return undefined;
   const filename = entry.url.slice(entry.url.lastIndexOf('/') + 1);
   if (filename === '') return undefined;
   const bytes = typeof entry.size === 'number' && Number.isFinite(entry.size) ? entry.size : 0;
@@ -66,8 +63,8 @@ function readFile(entry: unknown): DownloadFile | undefined {
 
 /** The value of `version_check` as a release, or undefined when it names no version. */
 export function readRelease(value: unknown, key: string | undefined): Release | undefined {
-  if (!isObject(value) || typeof value.version !== 'string' || value.version === '') return undefined;
-  const platforms = isObject(value.platforms) ? value.platforms : {};
+  if (!isRecord(value) || typeof value.version !== 'string' || value.version === '') return undefined;
+  const platforms = isRecord(value.platforms) ? value.platforms : {};
   const entry = key !== undefined && Object.hasOwn(platforms, key) ? platforms[key] : undefined;
   return {
     version: value.version,
