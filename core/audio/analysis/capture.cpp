@@ -4,6 +4,8 @@
 #include <cstring>
 #include <span>
 
+#include "core/audio/engine/ring_drops.h"
+
 namespace ludara::audio {
 
 bool acceptedFormat(const StreamConfig& config) {
@@ -45,7 +47,7 @@ CaptureState::CaptureState(std::string deviceName, float sampleRate, const Strea
                            const InstrumentSettings& settings)
     : m_deviceName(std::move(deviceName)),
       m_sampleRate(sampleRate),
-      m_ring(static_cast<std::size_t>(std::floor(2.0 * static_cast<double>(sampleRate)))),
+      m_ring(static_cast<std::size_t>(std::floor(2.0 * static_cast<double>(sampleRate))), &captureDropCounter()),
       m_input(config.format, config.channels, m_ring),
       m_pitch(clampPitchRange(settings.minHz, settings.maxHz)),
       m_onset(std::in_place, settings.onsetFloor, settings.onsetSensitivity) {

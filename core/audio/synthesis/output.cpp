@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "core/audio/engine/ring_drops.h"
+
 namespace ludara::audio {
 
 OutputState::OutputState(float sampleRate, const StreamConfig& config)
     : m_sampleRate(sampleRate),
-      m_commands(kOutputCommandCapacity),
-      m_ticks(kTickCapacity),
+      m_commands(kOutputCommandCapacity, &outputCommandDropCounter()),
+      m_ticks(kTickCapacity, &tickDropCounter()),
       m_renderer(sampleRate, config.format, config.channels, m_commands, m_ticks) {}
 
 OutputState::~OutputState() { m_stream.reset(); }
