@@ -6,6 +6,6 @@
 set -euo pipefail
 build=${1:?usage: $0 BUILD_FOLDER}
 source "$(dirname "$0")/postgres_server.sh"
-cmake --build "$build" --target server_tests ludara-service
+cmake --build "$build" --target server_tests ludara-service ludara-service-admin
 start_postgres
 LUDARA_TEST_POSTGRES=$POSTGRES_CONNINFO "$build/tests/server/server_tests" --gtest_filter='*/postgres'
