@@ -3,13 +3,15 @@
 // that start, stop, play the targets or demonstrate a take without the Core.
 // Exports: PlayExerciseProps, PlayExercise.
 
-import { useEffect, useMemo, useRef } from 'react';
+import { useEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
 import { notesOf } from '../../model/catalogues';
 import { StaffView } from '../../model/views/StaffView';
 import { hasCore } from '../audio/bridge';
 import { playSequence } from '../curriculum/cards/playback';
 import type { PlayExercise as PlayExerciseRecord } from '../curriculum/types';
 import { translate } from '../strings';
+import { useSettings } from '../widgets/useStore';
+import { MirrorPanel } from '../../mirror/MirrorPanel';
 import { FingeringLine, FingeringPanel } from './FingeringPanel';
 import { LivePanel } from './LivePanel';
 import { TakeCurve } from '../compose/screen/TakeCurve';
@@ -85,8 +87,20 @@ function TakeButtons({ take, targets }: { take: PlayTake; targets: readonly numb
   );
 }
 
+/** The camera mirror beside the take; it stays after grading so that it can hand over its notes. */
+function TakeMirror({ take, docked, onDockedChange }: { take: PlayTake; docked: boolean; onDockedChange: (docked: boolean) => void }) {
+  return (
+    <MirrorPanel recording={take.phase === 'listening'} preRoll={take.phase === 'countIn'} getOnsets={take.getOnsets}
+      getResult={take.getResult} onNotes={take.onMirrorNotes} docked={docked} onDockedChange={onDockedChange} />
+  );
+}
+
 export function PlayExercise({ exercise, onScored }: PlayExerciseProps) {
   const take = usePlayTake(exercise, onScored);
+  const { mirror, mirrorSize } = useSettings();
+  const [docked, setDocked] = useState(false);
+  const mirrorLayout = !mirror ? 'off' : docked ? 'docked' : 'side';
+  const stageStyle = mirrorLayout === 'side' ? ({ '--mirror-share': `${mirrorSize * 100}%` } as CSSProperties) : undefined;
   const { phase, progress, best, instrument } = take;
   const notes = useMemo(() => notesOf(exercise), [exercise]);
   const places = useMemo(() => fingeringPlaces(exercise.fingering ?? []), [exercise]);
@@ -98,14 +112,19 @@ export function PlayExercise({ exercise, onScored }: PlayExerciseProps) {
   return (
     <div className="play-exercise" data-phase={phase}>
       {exercise.promptAr && <p className="muted prompt">{exercise.promptAr}</p>}
-      <div className="play-stage">
+      <div className="play-stage" data-mirror={mirrorLayout} style={stageStyle}>
         <div className="stage-main">
           <section className="card staff-card">
             <StaffView notes={notes} clef={instrument.staffClef} showNoteNames showDegrees verdicts={grades} activeIndex={cursor} />
           </section>
           {showFingering && <FingeringPanel places={places} grades={grades} targets={take.liveTargets} phase={phase} cursor={cursor} />}
         </div>
-        {phase !== 'graded' && <aside className="stage-side"><SidePanel take={take} title={exercise.titleAr} /></aside>}
+        {(phase !== 'graded' || mirror) && (
+          <aside className="stage-side">
+            {mirror && <TakeMirror take={take} docked={docked} onDockedChange={setDocked} />}
+            {phase !== 'graded' && <SidePanel take={take} title={exercise.titleAr} />}
+          </aside>
+        )}
       </div>
       <Notices take={take} />
       {best && (instrument.audio.measured ? <ResultsCard best={best} /> : <UnmeasuredCard instrument={instrument} />)}
