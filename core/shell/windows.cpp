@@ -7,6 +7,7 @@
 
 #include "core/fatal.h"
 #include "core/shell/asset_scheme.h"
+#include "core/shell/camera_permission.h"
 #include "core/shell/embedded_assets.h"
 #include "core/shell/page_channel.h"
 
@@ -143,6 +144,7 @@ Windows::Windows(const ShellOptions& options, const Dispatcher& dispatcher) : m_
   WebKitUserContentManager* mainContent = webkit_user_content_manager_new();
   connectCommandChannel(mainContent, dispatcher);
   m_mainView = createView(mainContent);
+  enableCamera(m_mainView, m_options.automation);
   g_signal_connect(m_mainView, "web-process-terminated", G_CALLBACK(onPageProcessEnded), nullptr);
   m_main = createWindow(config::kMainWindow, m_mainView);
   g_signal_connect(m_main, "destroy", G_CALLBACK(gtk_widget_destroyed), &m_main);
