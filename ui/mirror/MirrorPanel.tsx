@@ -83,7 +83,7 @@ function Checklist({ items }: { items: readonly ChecklistItem[] }) {
 function StatusLine({ display, profile, docked }: { display: MirrorDisplay; profile: MirrorProfile; docked: boolean }) {
   const { line } = display;
   return (
-    <p className="mirror-status" data-part="status">
+    <p className="mirror-status" data-part="status" data-fps={Math.round(display.fps)}>
       <span className={line.good ? 'framing good' : 'framing bad'} data-framing={line.key}>
         {`${line.good ? '✓' : '✗'} ${translate(line.key)}`}
       </span>

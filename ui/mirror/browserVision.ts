@@ -39,28 +39,44 @@ function createVideo(stream: CameraStream): VideoSurface {
   video.playsInline = true;
   video.muted = true;
   video.srcObject = mediaStreams.get(stream) ?? null;
-  let pending: number | null = null;
+  // WebKitGTK offers requestVideoFrameCallback but never calls it for a camera stream, so until it
+  // has been heard from once, the next display refresh races it and whichever comes first wakes
+  // the loop. The frame cap keeps display refreshes from processing the same picture twice.
+  let videoFramesSeen = false;
+  let pendingFrame: number | null = null;
+  let pendingRefresh: number | null = null;
   let released = false;
+  const cancel = () => {
+    if (pendingFrame !== null) video.cancelVideoFrameCallback(pendingFrame);
+    if (pendingRefresh !== null) cancelAnimationFrame(pendingRefresh);
+    pendingFrame = null;
+    pendingRefresh = null;
+  };
   return {
     element: video,
     play: () => video.play(),
     nextFrame(callback) {
       if (released) return;
       if (typeof video.requestVideoFrameCallback === 'function') {
-        pending = video.requestVideoFrameCallback((_now, meta) => callback(meta.captureTime ?? meta.presentationTime ?? null));
-      } else {
-        pending = requestAnimationFrame(() => callback(null));
+        pendingFrame = video.requestVideoFrameCallback((_now, meta) => {
+          pendingFrame = null;
+          videoFramesSeen = true;
+          cancel();
+          callback(meta.captureTime ?? meta.presentationTime ?? null);
+        });
+        if (videoFramesSeen) return;
       }
+      pendingRefresh = requestAnimationFrame(() => {
+        pendingRefresh = null;
+        cancel();
+        callback(null);
+      });
     },
     release() {
       released = true;
-      if (pending !== null) {
-        if (typeof video.cancelVideoFrameCallback === 'function') video.cancelVideoFrameCallback(pending);
-        else cancelAnimationFrame(pending);
-      }
+      cancel();
       video.pause();
       video.srcObject = null;
-      video.remove();
     },
   };
 }

@@ -16,6 +16,8 @@ export interface MirrorDisplay {
   rolesKnown: boolean;
   checklist: ChecklistItem[];
   neckAxis: Point | null;
+  /** The camera session's smoothed rate of processed frames. */
+  fps: number;
 }
 
 export interface ZoomAxes {
@@ -39,6 +41,7 @@ export function initialDisplay(namesHands: boolean): MirrorDisplay {
     rolesKnown: false,
     checklist: setupChecklist(monitor.quality(), false, 0, false, namesHands),
     neckAxis: null,
+    fps: 0,
   };
 }
 
@@ -138,6 +141,7 @@ export class MirrorPipeline {
       rolesKnown: roles.known,
       checklist: setupChecklist(this.monitor.quality(), roles.known, frame.hands.length, warm, this.profile.roles),
       neckAxis: axis ?? this.lastNeck,
+      fps: frame.fps,
     };
   }
 
