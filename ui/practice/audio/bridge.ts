@@ -1,10 +1,11 @@
 // The UI layer's only road to the audio side of the Core. Every audio command has a small wrapper
 // that answers in the Core's place when the page runs in an ordinary browser.
 import * as transport from './transport';
+import { runCalibration } from './latencyCalibration';
 import { ListenerRegistry } from './listenerRegistry';
 import { LocalMetronome, localAudioContext, playLocalTone } from './localAudio';
 import { runSimulation, type SimulateOptions } from './simulator';
-import type { AudioEventName, AudioEvents, AudioHandler } from './audioEvents';
+import type { AudioEventName, AudioEvents, AudioHandler, LatencyResult } from './audioEvents';
 
 export type * from './audioEvents';
 
@@ -36,8 +37,21 @@ export async function listInputDevices(): Promise<string[]> {
   return hasCore() ? invokeCore<string[]>('list_input_devices') : [];
 }
 
+// Whether the Core's microphone is on, by its last status event. It is followed from the first
+// start on: before anything asked for the microphone, nothing listens.
+let coreListening = false;
+let followingStatus = false;
+
+export function isListening(): boolean {
+  return coreListening;
+}
+
 export async function startListening(device: string | null = null): Promise<void> {
   if (hasCore()) {
+    if (!followingStatus) {
+      followingStatus = true;
+      listen('audio://status', (status) => { coreListening = status.listening; });
+    }
     await invokeCore('start_listening', { device });
     return;
   }
@@ -91,6 +105,11 @@ export async function setLatency(millis: number): Promise<void> {
 export async function measureLatency(): Promise<void> {
   if (hasCore()) await invokeCore('measure_latency');
   else emitLocal('audio://latency', { millis: 0, ok: false });
+}
+
+/** Measures the latency with the microphone on, turning it on for the measurement if it is off. */
+export function calibrateLatency(device: string | null): Promise<LatencyResult> {
+  return runCalibration({ isListening, startListening, stopListening, measureLatency, listen }, device);
 }
 
 export async function announceReady(): Promise<void> {

@@ -37,19 +37,28 @@ describe('SettingsScreen with the Core', () => {
     expect(progressStore.settings().inputDevice).toBeNull();
   });
 
-  it('calibrates latency, keeping the old value when the click was not heard', async () => {
-    progressStore.updateSettings({ latencyMs: 40 });
+  it('calibrates latency with the microphone on for the measurement, keeping the old value when the click was not heard', async () => {
+    progressStore.updateSettings({ latencyMs: 40, inputDevice: 'USB Mic' });
     render(<SettingsScreen />);
     await screen.findByText('USB Mic');
-    fireEvent.click(screen.getByText('عايِر الآن'));
-    expect((screen.getByText('لحظة…') as HTMLButtonElement).disabled).toBe(true);
-    expect(posted.map((p) => p.command)).toContain('measure_latency');
-    await vi.waitFor(() => expect(window.__ludaraDeliver).toBeTypeOf('function'));
-    await deliver('audio://latency', { millis: 0, ok: false });
+    const calibrate = async (latency: { millis: number; ok: boolean }) => {
+      const from = posted.length;
+      const sent = () => posted.slice(from).map((p) => p.command);
+      fireEvent.click(screen.getByText('عايِر الآن'));
+      expect((screen.getByText('لحظة…') as HTMLButtonElement).disabled).toBe(true);
+      await vi.waitFor(() => expect(sent()).toEqual(['start_listening']));
+      expect(window.__ludaraDeliver).toBeTypeOf('function');
+      expect(posted[from].args).toEqual({ device: 'USB Mic' });
+      await deliver('audio://status', { listening: true, metronome: false, sampleRate: 48000, deviceName: 'USB Mic', messageAr: null });
+      await vi.waitFor(() => expect(sent()).toEqual(['start_listening', 'measure_latency']));
+      await deliver('audio://latency', latency);
+      await vi.waitFor(() => expect(sent()).toEqual(['start_listening', 'measure_latency', 'stop_listening']));
+      await deliver('audio://status', { listening: false, metronome: false, sampleRate: 0, deviceName: null, messageAr: null });
+    };
+    await calibrate({ millis: 0, ok: false });
     expect(progressStore.settings().latencyMs).toBe(40);
     expect(screen.getByText(/لم أسمع النقرة/)).toBeTruthy();
-    fireEvent.click(screen.getByText('عايِر الآن'));
-    await deliver('audio://latency', { millis: 23.6, ok: true });
+    await calibrate({ millis: 23.6, ok: true });
     expect(progressStore.settings().latencyMs).toBe(24);
     expect(screen.queryByText(/لم أسمع النقرة/)).toBeNull();
     expect(screen.getByText('معايرة التأخير — ٢٤ مللي ثانية')).toBeTruthy();

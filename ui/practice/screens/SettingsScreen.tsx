@@ -2,7 +2,7 @@
 import { useEffect, useState, type ReactNode } from 'react';
 import { instrumentById, oudTunings, pickerInstrumentIds } from '../../model/instruments';
 import { formatNumber, localDigits } from '../../model/arabicText';
-import { hasCore, listInputDevices, listen, measureLatency } from '../audio/bridge';
+import { calibrateLatency, hasCore, listInputDevices } from '../audio/bridge';
 import { backupFileName } from '../store/backup';
 import { progressStore, type Settings } from '../store/progressStore';
 import { translate } from '../strings';
@@ -85,25 +85,24 @@ function TuningCard({ settings }: { settings: Settings }) {
   );
 }
 
-function useLatencyCalibration(): { measuring: boolean; failed: boolean; start: () => void } {
+function useLatencyCalibration(device: string | null): { measuring: boolean; failed: boolean; start: () => void } {
   const [measuring, setMeasuring] = useState(false);
   const [failed, setFailed] = useState(false);
-  useEffect(() => listen('audio://latency', ({ millis, ok }) => {
-    setMeasuring(false);
-    setFailed(!ok);
-    if (ok) update({ latencyMs: Math.round(millis) });
-  }), []);
   const start = () => {
     setMeasuring(true);
     setFailed(false);
-    measureLatency().catch(() => setMeasuring(false));
+    void calibrateLatency(device).then(({ millis, ok }) => {
+      setMeasuring(false);
+      setFailed(!ok);
+      if (ok) update({ latencyMs: Math.round(millis) });
+    });
   };
   return { measuring, failed, start };
 }
 
 function AudioCard({ settings }: { settings: Settings }) {
   const [devices, setDevices] = useState<string[]>([]);
-  const calibration = useLatencyCalibration();
+  const calibration = useLatencyCalibration(settings.inputDevice);
   useEffect(() => {
     if (hasCore()) listInputDevices().then(setDevices, () => undefined);
   }, []);
