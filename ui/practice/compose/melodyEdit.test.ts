@@ -88,8 +88,8 @@ describe('hand edits', () => {
   const melody = timedMelody([note(C, 1), rest(1), note(D, 1)]);
 
   it.each([
-    ['quarter up', (m: Melody) => stepQuarter(m, 0, 1), 0, { qIndex: C + 1, edited: true }],
-    ['quarter down', (m: Melody) => stepQuarter(m, 2, -1), 2, { qIndex: D - 1, edited: true }],
+    ['quarter up, its length still the tempo\'s', (m: Melody) => stepQuarter(m, 0, 1), 0, { qIndex: C + 1, edited: false }],
+    ['quarter down', (m: Melody) => stepQuarter(m, 2, -1), 2, { qIndex: D - 1, edited: false }],
     ['longer', (m: Melody) => changeLength(m, 0, 1), 0, { beats: 1.5, edited: true }],
     ['shorter', (m: Melody) => changeLength(m, 0, -1), 0, { beats: 0.75, edited: true }],
     ['a note made a rest', (m: Melody) => toggleRest(m, 0), 0, { rest: true, qIndex: C }],

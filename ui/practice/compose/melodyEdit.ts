@@ -90,25 +90,26 @@ export function stepLength(beats: number, direction: 1 | -1): number {
   return beatValues[Math.min(beatValues.length - 1, Math.max(0, from + direction))];
 }
 
-function editedNote(melody: Melody, index: number, change: (note: MelodyNote) => Partial<MelodyNote>): Melody {
+function changedNote(melody: Melody, index: number, change: (note: MelodyNote) => Partial<MelodyNote>): Melody {
   const note = melody.notes[index];
   if (!note) return melody;
-  return replaced(melody, index, 1, [{ ...note, ...change(note), edited: true }]);
+  return replaced(melody, index, 1, [{ ...note, ...change(note) }]);
 }
 
+/** A length set by hand, which a new tempo then leaves alone. */
 export function changeLength(melody: Melody, index: number, direction: 1 | -1): Melody {
-  return editedNote(melody, index, (note) => ({ beats: stepLength(note.beats, direction), loose: false }));
+  return changedNote(melody, index, (note) => ({ beats: stepLength(note.beats, direction), loose: false, edited: true }));
 }
 
 /** One quarter tone up or down; rests have no pitch to move. */
 export function stepQuarter(melody: Melody, index: number, direction: 1 | -1): Melody {
   const note = melody.notes[index];
   if (!note || note.rest || !inRange(note.qIndex + direction)) return melody;
-  return editedNote(melody, index, () => ({ qIndex: note.qIndex + direction, centsOffset: 0 }));
+  return changedNote(melody, index, () => ({ qIndex: note.qIndex + direction, centsOffset: 0 }));
 }
 
 export function toggleRest(melody: Melody, index: number): Melody {
-  return editedNote(melody, index, (note) => {
+  return changedNote(melody, index, (note) => {
     if (!note.rest) return { rest: true };
     return { rest: false, qIndex: inRange(note.qIndex) ? note.qIndex : defaultRestQIndex };
   });

@@ -91,7 +91,6 @@ export function useComposer(melodyId: string | undefined) {
 
   const record = () => {
     clearAll();
-    setName('');
     recorder.clear();
     recorder.startCapture();
     metronomed.current = false;
