@@ -20,6 +20,8 @@ export interface PitchCurveProps {
   refA4: number;
   /** The band legend's text. */
   bandLabel: string;
+  /** What the footer says before anything is pointed at. */
+  hintKey?: string;
   onPick?: (t: number) => void;
   width?: number;
   height?: number;
@@ -87,7 +89,8 @@ function drawLine(g: CanvasRenderingContext2D, layout: CurveLayout, frames: read
   g.stroke();
 }
 
-export function PitchCurve({ frames, smoothed, bands, refA4, bandLabel, onPick, width = 640, height = 220 }: PitchCurveProps) {
+export function PitchCurve(props: PitchCurveProps) {
+  const { frames, smoothed, bands, refA4, bandLabel, onPick, hintKey = 'compose.curve.hint', width = 640, height = 220 } = props;
   const canvas = useRef<HTMLCanvasElement>(null);
   const [picked, setPicked] = useState<number | null>(null);
   const layout = useMemo(() => curveLayout(frames, bands, refA4, width, height), [frames, bands, refA4, width, height]);
@@ -144,7 +147,7 @@ export function PitchCurve({ frames, smoothed, bands, refA4, bandLabel, onPick, 
         <span className="curve-readout">
           {reading
             ? translate('compose.curve.at', { name: reading.name, cents: formatNumber(reading.cents), hz: formatNumber(reading.hz) })
-            : translate(layout ? 'compose.curve.hint' : 'compose.curve.nothing')}
+            : translate(layout ? hintKey : 'compose.curve.nothing')}
         </span>
         <span className="curve-legend">
           <span className="legend raw">{translate('compose.curve.raw')}</span>

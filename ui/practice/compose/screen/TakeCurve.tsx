@@ -15,7 +15,7 @@ function OpenCurve({ frames, verdicts, refA4 }: { frames: readonly CurveFrame[];
   return (
     <>
       <p className="muted">{translate('compose.takeCurve.why')}</p>
-      <PitchCurve frames={frames} bands={bands} refA4={refA4} bandLabel={translate('compose.takeCurve.target')} />
+      <PitchCurve frames={frames} bands={bands} refA4={refA4} bandLabel={translate('compose.takeCurve.target')} hintKey="compose.takeCurve.hint" />
     </>
   );
 }
