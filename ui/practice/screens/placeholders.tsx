@@ -5,9 +5,7 @@ import { translate } from '../strings';
 import type { RouteName } from '../widgets/routes';
 import type { ScreenProps } from '../widgets/screenProps';
 
-const placeholderTitles: Partial<Record<RouteName, { title: string; subtitle?: string }>> = {
-  rooms: { title: 'nav.rooms' },
-};
+const placeholderTitles: Partial<Record<RouteName, { title: string; subtitle?: string }>> = {};
 
 export function PlaceholderScreen({ route }: ScreenProps) {
   const { title, subtitle } = placeholderTitles[route.name] ?? { title: `nav.${route.name}` };

@@ -16,6 +16,7 @@ import { LessonScreen } from '../curriculum/screens/LessonScreen';
 import { ExerciseFrame } from '../curriculum/screens/ExerciseFrame';
 import { ComposeScreen } from '../compose/screen/ComposeScreen';
 import { MelodyScreen } from '../compose/screen/MelodyScreen';
+import { RoomsScreen } from '../../community/RoomsScreen';
 import type { ScreenProps } from '../widgets/screenProps';
 import { ScreenBoundary } from './boundaries';
 import { useScreenArrival } from './screenArrival';
@@ -35,6 +36,7 @@ const screens: Partial<Record<RouteName, ComponentType<ScreenProps>>> = {
   progress: ProgressScreen,
   compose: ComposeScreen,
   melody: MelodyScreen,
+  rooms: RoomsScreen,
 };
 
 function sendToCore(previous: Settings | undefined, settings: Settings): void {
