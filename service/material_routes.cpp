@@ -26,35 +26,43 @@ void countAssist(Context& c, const Caller& me) {
   c.limit("assist", kDay, l.assistPerDay, "quota_global");
 }
 
-Json assistSetup(Context& c, const httplib::Request& req) {
-  const Caller me = c.authenticate(req);
+// What both assist questions share: a caller holding the grant, and a body with two texts and
+// a `quality` object.
+struct Question {
+  Caller me;
+  Json body;
+};
+
+Question readQuestion(Context& c, const httplib::Request& req, std::string_view subjectKey) {
+  Caller me = c.authenticate(req);
   requireGrant(me.grants.assist);
-  const Json body = objectBody(req);
-  textField(body, "instrument");
+  Json body = objectBody(req);
+  textField(body, subjectKey);
   textField(body, "failing");
-  const Json& q = objectField(body, "quality");
+  objectField(body, "quality");
+  return {std::move(me), std::move(body)};
+}
+
+Json assistSetup(Context& c, const httplib::Request& req) {
+  const Question ask = readQuestion(c, req, "instrument");
+  const Json& q = ask.body["quality"];
   const FramingNumbers numbers{numberField(q, "luminance"), numberField(q, "handScale"),
                                numberField(q, "detectionRate"), numberField(q, "fps")};
   // The frame is decoded only to be checked, and dropped with the request: it is never stored
   // and never written to the log.
-  const std::string frameText = textField(body, "frameBase64");
-  const auto frame = decodeBase64(frameText);
+  const auto frame = decodeBase64(textField(ask.body, "frameBase64"));
   if (!frame || frame->size() > c.config.limits.maxFrameBytes || !looksLikeJpeg(*frame))
     throw ApiError(400, "bad_frame");
-  countAssist(c, me);
+  countAssist(c, ask.me);
   return {{"diagnosis", diagnosisJson(diagnoseFraming(numbers))}};
 }
 
 Json assistMic(Context& c, const httplib::Request& req) {
-  const Caller me = c.authenticate(req);
-  requireGrant(me.grants.assist);
-  const Json body = objectBody(req);
-  textField(body, "source");
-  textField(body, "failing");
-  const Json& q = objectField(body, "quality");
+  const Question ask = readQuestion(c, req, "source");
+  const Json& q = ask.body["quality"];
   const MicNumbers numbers{numberField(q, "snrDb"), numberField(q, "dropoutRate"),
                            numberField(q, "medianConf"), numberField(q, "silentShare")};
-  countAssist(c, me);
+  countAssist(c, ask.me);
   return {{"diagnosis", diagnosisJson(diagnoseMicrophone(numbers))}};
 }
 

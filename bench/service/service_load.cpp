@@ -150,8 +150,10 @@ int main(int argc, char** argv) {
       threads.emplace_back([&] { work(members, s, end, queue, qm, results); });
     for (std::thread& t : threads) t.join();
 
+    // Polls answered per second over the time they really took: below the asked rate when the
+    // generator or the service fell behind.
     auto& v = results.millis;
-    const double rate = double(v.size()) / s.seconds;
+    const double rate = double(v.size()) / std::chrono::duration<double>(Clock::now() - start).count();
     std::printf("| %-26s | %7zu | %6.0f/s | %6ld | %5ld | %6.1f | %6.1f | %6.1f | %7.1f |\n",
                 o.get("label", "").c_str(), v.size(), rate, results.errors, results.late,
                 percentile(v, 0.50), percentile(v, 0.90), percentile(v, 0.99), percentile(v, 1.0));
