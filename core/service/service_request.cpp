@@ -69,7 +69,10 @@ Json serviceRequest(Method method, std::string_view path,
       return serviceReplyFailure("failed");  // text that is not UTF-8 cannot be written as JSON
     }
   }
-  const HttpOutcome outcome = exchange(request, settings);
+  return serviceReplyFor(exchange(request, settings));
+}
+
+Json serviceReplyFor(const HttpOutcome& outcome) {
   switch (outcome.stage) {
     case HttpOutcome::Stage::NotPrepared: return serviceReplyFailure("failed");
     case HttpOutcome::Stage::NoResponse: return serviceReplyFailure("offline");

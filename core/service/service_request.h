@@ -15,4 +15,9 @@ Json serviceRequest(Method method, std::string_view path,
                     const std::optional<std::string>& credential,
                     const std::optional<Json>& body, int timeoutSeconds);
 
+// The ServiceReply for how one exchange ended: the failure of its stage, the service's own code
+// and sentence from the error body of a status outside 200-299 (else the status's kind), or the
+// body of a success as parsed.
+Json serviceReplyFor(const HttpOutcome& outcome);
+
 }  // namespace ludara::service
