@@ -18,6 +18,9 @@ export default defineConfig(({ command }) => ({
   // The splash page, its image, the icons, the brand mark and the hand model are served as they are.
   publicDir: fileURLToPath(new URL('../assets/web', import.meta.url)),
   server: { port: 5183, strictPort: true },
+  // The service's address is fixed at build time, like the Core's: the update card shows its
+  // download page.
+  define: { __LUDARA_SERVICE_URL__: JSON.stringify(process.env.LUDARA_SERVICE_BASE_URL ?? 'https://api.ludara.invalid') },
   build: {
     outDir: process.env.LUDARA_UI_OUT ?? fileURLToPath(new URL('../build/ui-dist', import.meta.url)),
     emptyOutDir: true,

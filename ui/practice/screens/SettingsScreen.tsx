@@ -13,6 +13,8 @@ import { Slider } from '../widgets/Slider';
 import { instrumentStatusKey, TEMPO_MAX, TEMPO_MIN } from '../store/settingsModel';
 import { useSettings } from '../widgets/useStore';
 import { VoiceRangeCard } from '../widgets/VoiceRangeCard';
+import { TelemetryCard } from '../../community/TelemetryCard';
+import { UpdateCard } from '../../community/UpdateCard';
 
 const DEFAULT_DEVICE_AR = 'الافتراضي';
 const NO_CLICK_HEARD_AR = 'لم أسمع النقرة — ارفع صوت السمّاعات وتأكّد أن الميكروفون يعمل، ثم أعد المحاولة';
@@ -203,6 +205,8 @@ export function SettingsScreen() {
       <DigitsCard settings={settings} />
       <MirrorCard settings={settings} />
       {settings.instrumentId === 'voice' && <VoiceRangeCard settings={settings} />}
+      <UpdateCard />
+      <TelemetryCard />
       {import.meta.env.DEV && <UsageLogCard settings={settings} />}
       <Card id="reducedMotion" title={translate('settings.reducedMotion')}>
         <Switch label={translate('settings.reducedMotion')} checked={settings.reducedMotion}

@@ -1,0 +1,54 @@
+// The settings card that says what may leave the computer, and lets the student choose.
+import { useState } from 'react';
+import { translate } from '../practice/strings';
+import { grantsInForce } from './accountStore';
+import { neverSent, type Tier } from './telemetry';
+import { telemetry } from './telemetryChannel';
+import { useStoredAccount } from './useAccount';
+
+const t = (key: string, values?: Record<string, string | number>) => translate(`community.telemetry.${key}`, values);
+const tiers: Tier[] = ['off', 'counters', 'contribute'];
+const neverKeys = ['audio', 'camera', 'melodies', 'identity'];
+
+function TierChoice() {
+  const [tier, setTier] = useState(telemetry.currentTier);
+  const choose = (next: Tier) => {
+    telemetry.setTier(next);
+    setTier(telemetry.currentTier());
+  };
+  return (
+    <>
+      <p className="muted">{t('chooseNote')}</p>
+      <div className="tiers" role="radiogroup">
+        {tiers.map((k) => (
+          <label key={k} className="choice" data-tier={k}>
+            <input type="radio" name="tier" value={k} checked={tier === k} onChange={() => choose(k)} />
+            <strong>{t(`tiers.${k}.name`)}</strong> <span className="muted">{t(`tiers.${k}.explain`)}</span>
+          </label>
+        ))}
+      </div>
+      {tier === 'contribute' && <div className="notice warning">{t('why')}</div>}
+      <p><strong>{t('neverTitle')}</strong></p>
+      <ul>{neverKeys.map((k) => <li key={k}>{t(`never.${k}`)}</li>)}</ul>
+      <p className="muted small">{t('neverCount', { count: String(neverSent.length) })}</p>
+    </>
+  );
+}
+
+export function TelemetryCard() {
+  // Re-rendered when the account changes, so a new grant opens the choice at once.
+  useStoredAccount();
+  const open = grantsInForce().telemetry;
+  return (
+    <section className="card" data-card="telemetry">
+      <h2>{t('title')}</h2>
+      {open ? <TierChoice /> : (
+        <>
+          <p className="muted">{t('closedNote')}</p>
+          <p>{t('nothingLeaves')}</p>
+          <p className="muted">{t('closed')}</p>
+        </>
+      )}
+    </section>
+  );
+}
