@@ -262,3 +262,51 @@ test('after a take its results come into view, and after a quiz answer the way o
     await page.close();
   }
 });
+
+test('the journey points to where to continue and numbers the lessons it shows without a gap', async () => {
+  const cases = [
+    ['oud', 'u0-l8-rhythm', 'الوحدة ١ · الدرس ٨'],
+    ['qanun', 'u0-l6q-course-map', 'الوحدة ١ · الدرس ٦'],
+    ['qanun', 'u0-l8-rhythm', 'الوحدة ١ · الدرس ٧'],
+    ['voice', 'u0-l7s-voice-sikah', 'الوحدة ١ · الدرس ٧'],
+  ];
+  for (const [instrumentId, lesson, label] of cases) {
+    const { page } = await openShell(ui, { instrumentId });
+    assert.equal(await page.locator(`.lesson-card[data-lesson="${lesson}"] .lesson-card-head .muted`).innerText(), label, `${instrumentId} ${lesson}`);
+    const labels = await page.locator('.lesson-card .lesson-card-head .muted').allInnerTexts();
+    assert.deepEqual(labels, labels.map((_, i) => `الوحدة ١ · الدرس ${(i + 1).toLocaleString('ar-EG')}`), `${instrumentId}: one after another`);
+    await page.close();
+  }
+
+  const { page } = await openAt(SIZES[0]);
+  const pointer = page.locator('.journey-screen .next-step');
+  assert.equal(await pointer.getAttribute('data-step'), 'u0-l1-staff', 'nothing done yet: the first lesson');
+  assert.equal(await pointer.locator('h2').innerText(), 'تابع من حيث وصلت');
+  assert.ok(await wholeInView(pointer.locator('button')), 'the pointer shows on opening the journey');
+  await pointer.locator('button').click();
+  assert.equal(await page.locator('.main-area h1').innerText(), 'المدرج الموسيقي');
+  for (let i = 0; i < 3; i++) await page.locator('button.next').click();
+  await page.locator('button.mark-done').click();
+  assert.equal(await pointer.getAttribute('data-step'), 'u0-e1-staff-flashcards', 'the lesson done: its exercise');
+  await page.close();
+});
+
+test('a finished exercise offers the next step of the journey', async () => {
+  const { page } = await openAt(SIZES[1]);
+  await go(page, { exercise: 'u0-e7-fretboard-quiz' });
+  const nextStep = page.locator('.exercise-frame .next-step');
+  assert.equal(await nextStep.count(), 0, 'nothing before an attempt');
+  // One round of ten taps, each on the open course of the top string: an attempt is stored.
+  for (let i = 0; i < 10; i++) {
+    await page.getByRole('button', { name: 'فا دستان ٠', exact: true }).click();
+    if (i < 9) await page.locator('.main-area').getByRole('button', { name: 'التالي ←' }).click();
+  }
+  await nextStep.waitFor();
+  assert.equal(await nextStep.locator('h2').innerText(), 'خطوتك التالية');
+  // The lesson that holds the quiz is not done, so the journey's next lesson is still shut: the
+  // way on is where the student should continue.
+  assert.equal(await nextStep.getAttribute('data-step'), 'u0-l1-staff');
+  await nextStep.locator('button').click();
+  assert.equal(await page.locator('.main-area h1').innerText(), 'المدرج الموسيقي');
+  await page.close();
+});

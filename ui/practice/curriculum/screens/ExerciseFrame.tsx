@@ -6,7 +6,12 @@ import type { ScreenProps } from '../../widgets/screenProps';
 import { translate } from '../../strings';
 import { curriculum } from '../shippedContent';
 import type { Exercise, PlayExercise } from '../types';
+import { journeySteps, stepAfter } from '../journeyPath';
+import { NextStepCard, storedProgress } from './NextStep';
 import { BackButton } from './parts';
+import { useInstrument } from './useInstrument';
+import { useStore } from '../../widgets/useStore';
+import { progressStore } from '../../store/progressStore';
 import { FlashcardsExercise } from '../../quiz/FlashcardsExercise';
 import { FretboardQuizExercise } from '../../quiz/FretboardQuizExercise';
 import { WriteExercise } from '../../quiz/WriteExercise';
@@ -58,6 +63,16 @@ export function ExerciseFrame({ route, navigate }: ScreenProps) {
       />
       <PageHead title={exercise.titleAr} />
       <ExerciseBody key={exercise.id} exercise={exercise} />
+      <AfterExercise exercise={exercise} navigate={navigate} />
     </div>
   );
+}
+
+/** Once the exercise has a stored attempt, the way on along the journey. */
+function AfterExercise({ exercise, navigate }: { exercise: Exercise; navigate: ScreenProps['navigate'] }) {
+  useStore();
+  const instrumentId = useInstrument().id;
+  if (progressStore.bestScore(exercise.id) === undefined) return null;
+  const next = stepAfter(journeySteps(curriculum, instrumentId), exercise.id, storedProgress);
+  return next ? <NextStepCard title={translate('exercise.nextStep')} step={next} instrumentId={instrumentId} navigate={navigate} /> : null;
 }

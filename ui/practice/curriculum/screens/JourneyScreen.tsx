@@ -1,5 +1,5 @@
-// The learning journey: each unit with its practice sets and its lessons, in order, each lesson
-// opening once the one before it is done.
+// The learning journey: where to continue, then each unit with its practice sets and its
+// lessons, in order, each lesson opening once the one before it is done.
 import { localDigits } from '../../../model/arabicText';
 import { progressStore } from '../../store/progressStore';
 import { PageHead } from '../../widgets/PageHead';
@@ -10,6 +10,8 @@ import { translate } from '../../strings';
 import { curriculum } from '../shippedContent';
 import { isPassedScore, lessonBadge, lessonStates, type LessonState } from '../progressRules';
 import type { PracticeSet } from '../types';
+import { continueStep, journeySteps } from '../journeyPath';
+import { NextStepCard, lessonPlaceText, storedProgress } from './NextStep';
 import { Badge, VerbChip } from './parts';
 import { useInstrument } from './useInstrument';
 import '../curriculum.css';
@@ -41,7 +43,7 @@ function PracticeSetCard({ set, instrumentId, navigate }: { set: PracticeSet; in
   );
 }
 
-function LessonCard({ state, navigate }: { state: LessonState; navigate: Navigate }) {
+function LessonCard({ state, instrumentId, navigate }: { state: LessonState; instrumentId: string; navigate: Navigate }) {
   const { lesson, locked } = state;
   const badge = lessonBadge(state);
   return (
@@ -50,7 +52,7 @@ function LessonCard({ state, navigate }: { state: LessonState; navigate: Navigat
         title={locked ? translate('journey.locked') : undefined}
         onClick={() => navigate({ name: 'lesson', id: lesson.id })}>
         <span className="row lesson-card-head">
-          <span className="muted small">{`${translate('journey.unit')} · الدرس ${localDigits(String(lesson.no))}`}</span>
+          <span className="muted small">{lessonPlaceText(lesson.id, instrumentId)}</span>
           <Badge tone={badge.tone}>{(badge.tick ? '✓ ' : '') + translate(badge.key)}</Badge>
         </span>
         <span className="lesson-title">{lesson.titleAr}</span>
@@ -64,9 +66,11 @@ export function JourneyScreen({ navigate }: ScreenProps) {
   useStore();
   const instrumentId = useInstrument().id;
   const states = lessonStates(curriculum.lessonsFor(instrumentId), progressStore.lessonStatus);
+  const next = continueStep(journeySteps(curriculum, instrumentId), storedProgress);
   return (
     <div className="screen curriculum journey-screen">
       <PageHead title={translate('journey.title')} subtitle={translate('journey.subtitle')} />
+      {next && <NextStepCard title={translate('journey.continue')} step={next} instrumentId={instrumentId} navigate={navigate} />}
       {curriculum.units.map((unit) => {
         const unitStates = states.filter((s) => unit.lessons.includes(s.lesson));
         if (unitStates.length === 0) return null;
@@ -78,7 +82,7 @@ export function JourneyScreen({ navigate }: ScreenProps) {
             </header>
             {unit.practice.map((set) => <PracticeSetCard key={set.id} set={set} instrumentId={instrumentId} navigate={navigate} />)}
             <ol className="lesson-list">
-              {unitStates.map((state) => <LessonCard key={state.lesson.id} state={state} navigate={navigate} />)}
+              {unitStates.map((state) => <LessonCard key={state.lesson.id} state={state} instrumentId={instrumentId} navigate={navigate} />)}
             </ol>
           </section>
         );

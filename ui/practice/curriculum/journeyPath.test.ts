@@ -1,0 +1,62 @@
+import { describe, expect, it } from 'vitest';
+import { curriculum } from './shippedContent';
+import { type Step, continueStep, journeySteps, lessonPlaces, stepAfter } from './journeyPath';
+import type { LessonStatus } from '../store/progressStore';
+
+const progressOf = (done: readonly string[], scores: Record<string, number> = {}) => ({
+  lessonStatus: (id: string): LessonStatus => (done.includes(id) ? 'done' : 'todo'),
+  bestScore: (id: string) => scores[id],
+});
+
+const idOf = (step: Step | undefined) => (step === undefined ? null : step.kind === 'lesson' ? step.lesson.id : step.exercise.id);
+
+describe('lessonPlaces', () => {
+  it.each([
+    ['oud', 'u0-l8-rhythm', { unit: 1, lesson: 8 }],
+    ['oud', 'u0-l10-rast', { unit: 1, lesson: 10 }],
+    // The qanun has one lesson of its own where the ouds have two: no number is skipped.
+    ['qanun', 'u0-l6q-course-map', { unit: 1, lesson: 6 }],
+    ['qanun', 'u0-l8-rhythm', { unit: 1, lesson: 7 }],
+    ['qanun', 'u0-l10-rast', { unit: 1, lesson: 9 }],
+    ['voice', 'u0-l7s-voice-sikah', { unit: 1, lesson: 7 }],
+    ['voice', 'u0-l8-rhythm', { unit: 1, lesson: 8 }],
+  ])('%s: %s', (instrument, lesson, place) => {
+    expect(lessonPlaces(curriculum, instrument).get(lesson)).toEqual(place);
+  });
+
+  it('numbers every visible lesson once, from one, without a gap', () => {
+    for (const instrument of ['oud', 'violin', 'qanun', 'voice']) {
+      const numbers = [...lessonPlaces(curriculum, instrument).values()].map((p) => p.lesson);
+      expect(numbers).toEqual(numbers.map((_, i) => i + 1));
+    }
+  });
+});
+
+describe('continueStep and stepAfter', () => {
+  const steps = journeySteps(curriculum, 'oud');
+
+  it.each([
+    ['nothing done: the first lesson', progressOf([]), 'u0-l1-staff'],
+    ['the first lesson done: its exercise', progressOf(['u0-l1-staff']), 'u0-e1-staff-flashcards'],
+    ['its exercise tried but not passed: still it', progressOf(['u0-l1-staff'], { 'u0-e1-staff-flashcards': 60 }), 'u0-e1-staff-flashcards'],
+    ['its exercise passed: the next lesson', progressOf(['u0-l1-staff'], { 'u0-e1-staff-flashcards': 75 }), 'u0-l2-registers'],
+  ])('continue, %s', (_why, progress, expected) => {
+    expect(idOf(continueStep(steps, progress))).toBe(expected);
+  });
+
+  it('continues nowhere once everything is done and passed', () => {
+    const done = steps.filter((s) => s.kind === 'lesson').map((s) => s.lesson.id);
+    const scores = Object.fromEntries(steps.flatMap((s) => (s.kind === 'exercise' ? [[s.exercise.id, 100]] : [])));
+    expect(continueStep(steps, progressOf(done, scores))).toBeUndefined();
+  });
+
+  it.each([
+    ['the next exercise of the same lesson', 'u0-e4-write-re-major', progressOf([]), 'u0-e5-write-la-major'],
+    ['the next lesson, open once its lesson is done', 'u0-e1-staff-flashcards', progressOf(['u0-l1-staff']), 'u0-l2-registers'],
+    ['while the next lesson is locked, where to continue', 'u0-e1-staff-flashcards', progressOf([]), 'u0-l1-staff'],
+    ['after the last exercise, where to continue', 'u0-e13-play-jins-rast', progressOf(['u0-l1-staff']), 'u0-e1-staff-flashcards'],
+    ['an exercise not on this path: nothing', 'u0-e7v-violin-quiz', progressOf([]), null],
+  ])('after an exercise, %s', (_why, exercise, progress, expected) => {
+    expect(idOf(stepAfter(steps, exercise, progress))).toBe(expected);
+  });
+});
