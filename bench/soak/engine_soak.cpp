@@ -111,8 +111,8 @@ class LoopbackHost : public AudioHost {
 struct Counts {
   std::atomic<std::uint64_t> status{0}, frames{0}, voiced{0}, onsets{0}, ticks{0}, latencyOk{0}, latencyFailed{0};
   std::atomic<std::uint64_t> listeningPeriods{0}, metronomeRuns{0};
-  // Frames a listening period should have made from what its stream delivered, less those the
-  // capture ring's drops explain, that did not arrive.
+  // Frames that the samples a stream delivered should have made, less those the capture ring's
+  // drops explain, and that had not come when the period was about to end.
   std::atomic<std::uint64_t> lostFrames{0};
   // Beats missing between consecutive ticks of one metronome run.
   std::atomic<std::uint64_t> missingTicks{0};
@@ -125,6 +125,19 @@ class SoakSink : public EventSink {
   std::atomic<std::uint64_t> framesPerBeat{0};
 
   SoakSink(const LoopbackHost& host, Counts& counts) : m_host(host), m_counts(counts) {}
+
+  // Frames that the samples delivered so far in this listening period should have made and that
+  // have not come yet. A window of 4096 after a low note makes up to 4 fewer than one of 2048.
+  std::uint64_t framesBehind() const {
+    if (!m_listening) return 0;
+    const std::uint64_t dropped = ringDrops().capture - m_periodDrops;
+    const std::uint64_t delivered = m_host.inputFrames();
+    const std::uint64_t received = delivered > dropped ? delivered - dropped : 0;
+    const std::uint64_t possible = received >= kWindow ? (received - kWindow) / kHop + 1 : 0;
+    constexpr std::uint64_t kLongWindow = 4;
+    const std::uint64_t made = m_periodFrames + kLongWindow;  // read after the samples: never ahead
+    return possible > made ? possible - made : 0;
+  }
 
   void emit(std::string_view name, std::string payloadJson) override {
     const Json payload = Json::parse(payloadJson);
@@ -150,27 +163,14 @@ class SoakSink : public EventSink {
     if (listening && !payload["deviceName"].is_null()) {
       m_periodFrames = 0;
       m_periodDrops = ringDrops().capture;
-    } else if (!listening && m_wasListening) {
-      closePeriod();
+    } else if (!listening && m_listening) {
+      ++m_counts.listeningPeriods;
     }
-    m_wasListening = listening;
+    m_listening = listening;
     if (payload["metronome"].get<bool>() && payload["deviceName"].is_null() && payload["sampleRate"] != 0) {
       ++m_counts.metronomeRuns;
       m_lastTick.reset();
     }
-  }
-
-  // The input stream is gone when the stop status comes, so its count is final.
-  void closePeriod() {
-    ++m_counts.listeningPeriods;
-    const std::uint64_t dropped = ringDrops().capture - m_periodDrops;
-    const std::uint64_t delivered = m_host.inputFrames();
-    const std::uint64_t received = delivered > dropped ? delivered - dropped : 0;
-    const std::uint64_t possible = received >= kWindow ? (received - kWindow) / kHop + 1 : 0;
-    // Samples still in the ring when listening stopped, and the long window taken after a low
-    // note, account for a few frames fewer.
-    constexpr std::uint64_t kSlack = 8;
-    if (m_periodFrames + kSlack < possible) m_counts.lostFrames += possible - kSlack - m_periodFrames;
   }
 
   void tick(double t) {
@@ -185,9 +185,9 @@ class SoakSink : public EventSink {
 
   const LoopbackHost& m_host;
   Counts& m_counts;
-  bool m_wasListening = false;
-  std::uint64_t m_periodFrames = 0;
-  std::uint64_t m_periodDrops = 0;
+  std::atomic<bool> m_listening{false};
+  std::atomic<std::uint64_t> m_periodFrames{0};
+  std::atomic<std::uint64_t> m_periodDrops{0};
   std::optional<double> m_lastTick;
 };
 
@@ -212,9 +212,21 @@ struct Expected {
   std::uint64_t latency = 0;
 };
 
+// Waits for the analysis to catch up with what the microphone delivered. Whatever still waits when
+// listening stops is discarded by design, and on a busy machine the audio thread may be late by
+// many frames at any moment; so the frames are checked here, against a moment when they must all
+// have come. Those still missing after three seconds are lost.
+void settle(const SoakSink& sink, Counts& counts, const std::function<void(int)>& sleep) {
+  for (int waited = 0; waited < 3000; waited += 5) {
+    if (sink.framesBehind() == 0) return;
+    sleep(5);
+  }
+  counts.lostFrames += sink.framesBehind();
+}
+
 // Posts one cycle of about five seconds, sleeping between the steps; it ends with the metronome
 // stopped and the engine not listening.
-void cycle(unsigned k, const EngineHandle& engine, SoakSink& sink, Expected& expected,
+void cycle(unsigned k, const EngineHandle& engine, SoakSink& sink, Counts& counts, Expected& expected,
            const std::function<void(int)>& sleep) {
   const std::optional<std::string> devices[] = {std::nullopt, "Mic", "no such device"};
   engine.post(StartListening{devices[k % 3]});
@@ -243,6 +255,7 @@ void cycle(unsigned k, const EngineHandle& engine, SoakSink& sink, Expected& exp
   engine.post(StopMetronome{});
   ++expected.status;
   sleep(1000);
+  settle(sink, counts, sleep);
   engine.post(StopListening{});
   ++expected.status;
   if (k % 10 == 9) {
@@ -262,7 +275,8 @@ std::optional<Options> parse(int argc, char** argv) {
   if (argc < 2) return std::nullopt;
   Options o;
   o.seconds = std::atof(argv[1]);
-  for (int i = 2; i + 1 < argc; i += 2) {
+  for (int i = 2; i < argc; i += 2) {
+    if (i + 1 == argc) return std::nullopt;
     const std::string flag = argv[i];
     if (flag == "--warmup") {
       o.warmup = std::atof(argv[i + 1]);
@@ -328,7 +342,7 @@ int run(const Options& options) {
   {
     EngineHandle engine;
     startEngine(engine, host, sink);
-    while (elapsed() < options.seconds) cycle(cycles++, engine, *sink, expected, sleep);
+    while (elapsed() < options.seconds) cycle(cycles++, engine, *sink, counts, expected, sleep);
     sleep(1000);  // the last latency deadline and the last events
   }
   // The audio thread ends once the handle is gone; wait for it to let go of the sink.
