@@ -1,0 +1,145 @@
+// The account and community screens in Chromium, with a scripted stand-in for the Core that
+// plays the service: signing in (once, however fast the button is pressed), the keyring line,
+// rooms with a ranked challenge and a shared countdown, a refused account sent back to the
+// sign-in form, the update card's download, and the telemetry card without its grant.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { startUi } from './harness.mjs';
+
+let ui;
+
+before(async () => {
+  ui = await startUi({ viewport: { width: 1240, height: 1000 } });
+});
+
+after(async () => {
+  await ui?.close();
+});
+
+const account = { id: 'u1', username: 'samir', nameAr: 'سمير', issuedAt: 1, expiresAt: 4_000_000_000, grants: { assist: false, telemetry: false } };
+
+/**
+ * The shell with a scripted Core. `script` names the answers: `keyring` (whether a keyring keeps
+ * the account), `stored` (the stored record's text), `room` (the room record), `pollFailure`
+ * (a failure code for room_poll), `release` (the value of version_check).
+ */
+async function openWithService(script) {
+  const opened = await ui.open('/index.html');
+  await opened.page.addInitScript((s) => {
+    window.__calls = [];
+    let stored = s.stored ?? null;
+    const ok = (body) => ({ ok: true, body });
+    const answers = {
+      credential_keyring: () => s.keyring,
+      credential_read: () => stored,
+      credential_write: (a) => { stored = a.value; return null; },
+      credential_remove: () => { stored = null; return null; },
+      account_login: async () => {
+        await new Promise((r) => setTimeout(r, 300));
+        return ok({ token: { raw: 'tok-1', account: s.account } });
+      },
+      friends_list: () => ok({ friends: [{ nameAr: 'ليلى' }], waiting: [] }),
+      room_join: () => ok({ room: s.room() }),
+      room_poll: () => (s.pollFailure ? { ok: false, failure: s.pollFailure, message: '' } : ok({ room: s.room() })),
+      version_check: () => ok(s.release),
+      download_update: () => ok({ path: '/tmp/ludara-update/ludara_0.3.1_amd64.deb' }),
+      reveal_file: () => ok(null),
+      list_input_devices: () => [],
+    };
+    // Functions do not cross into the page, so the room is rebuilt from its text each time.
+    s.room = () => {
+      const r = JSON.parse(s.roomText ?? 'null');
+      if (r?.startsIn !== undefined) {
+        r.serverNow = new Date().toISOString();
+        r.startsAt = new Date(Date.now() + r.startsIn * 1000).toISOString();
+      }
+      return r;
+    };
+    window.webkit = { messageHandlers: { ludara: { postMessage: async (message) => {
+      window.__calls.push(message);
+      const answer = answers[message.command];
+      return answer ? answer(message.args) : null;
+    } } } };
+  }, { ...script, account, roomText: JSON.stringify(script.room ?? null) });
+  await opened.page.evaluate(() => {
+    localStorage.clear();
+    localStorage.setItem('ludara/v1', JSON.stringify({ settings: { instrumentId: 'oud' } }));
+  });
+  await opened.page.reload();
+  await opened.page.waitForSelector('.sidebar');
+  return opened;
+}
+
+const calls = (page, command) => page.evaluate((c) => window.__calls.filter((m) => m.command === c), command);
+
+test('signing in twice quickly logs in once, trims the name, keeps the password, and says the keyring is missing', async () => {
+  const { page, problems } = await openWithService({ keyring: false });
+  await page.locator('[data-nav="rooms"]').click();
+  await page.waitForSelector('[data-form="signIn"]');
+  assert.equal(await page.locator('[data-keyring="missing"]').count(), 1);
+  await page.locator('input[name="username"]').fill('  samir ');
+  await page.locator('input[name="password"]').fill(' pass word ');
+  await page.getByRole('button', { name: 'ادخل' }).click();
+  await page.locator('input[name="password"]').press('Enter');
+  await page.waitForSelector('[data-card="enter-room"]');
+  const logins = await calls(page, 'account_login');
+  assert.deepEqual(logins.map((m) => m.args), [{ username: 'samir', password: ' pass word ' }]);
+  const written = await calls(page, 'credential_write');
+  assert.equal(JSON.parse(written[0].args.value).raw, 'tok-1');
+  assert.equal(await page.locator('[data-friends="list"]').innerText(), 'أصدقاؤك: ليلى');
+  assert.deepEqual(problems.errors, []);
+});
+
+const challenge = {
+  code: 'ABCDE', host: 'samir', kind: 'challenge', exerciseId: 'not-in-this-version', youAreHost: true, startsIn: 3,
+  members: [
+    { username: 'a', nameAr: 'أ', score: 80, present: true },
+    { username: 'b', nameAr: 'ب', present: false, qIndex: 138 },
+    { username: 'c', nameAr: 'ج', score: 95, present: true },
+  ],
+};
+
+test('a challenge room ranks the scores and counts down on the service clock', async () => {
+  const { page } = await openWithService({ keyring: true, stored: JSON.stringify({ raw: 'tok-1', account }), room: challenge });
+  await page.locator('[data-nav="rooms"]').click();
+  await page.locator('input[name="code"]').fill('  abcde ');
+  await page.getByRole('button', { name: 'ادخل', exact: true }).click();
+  await page.waitForSelector('[data-room="ABCDE"]');
+  assert.deepEqual((await calls(page, 'room_join'))[0].args, { token: 'tok-1', body: { code: 'ABCDE', instrumentId: 'oud' } });
+  const rows = await page.locator('.room-member').evaluateAll((els) => els.map((e) => [e.dataset.member, e.querySelector('[data-rank]')?.textContent ?? null]));
+  assert.deepEqual(rows, [['c', '1'], ['a', '2'], ['b', null]]);
+  assert.ok(await page.locator('[data-countdown]').isVisible());
+  assert.equal(await page.locator('[data-room="missing-exercise"]').count(), 1);
+  await page.waitForFunction(() => window.__calls.some((m) => m.command === 'room_poll'));
+  const poll = (await calls(page, 'room_poll'))[0];
+  assert.deepEqual(Object.keys(poll.args.body).sort(), ['cents', 'code', 'qIndex']);
+});
+
+test('a refused account sends the student back to the sign-in form with the message', async () => {
+  const { page } = await openWithService({ keyring: true, stored: JSON.stringify({ raw: 'tok-1', account }), room: challenge, pollFailure: 'revoked' });
+  await page.locator('[data-nav="rooms"]').click();
+  await page.locator('input[name="code"]').fill('abcde');
+  await page.getByRole('button', { name: 'ادخل', exact: true }).click();
+  await page.waitForSelector('[data-form="signIn"] [role="alert"]');
+  assert.equal(await page.locator('[data-form="signIn"] [role="alert"]').innerText(), 'هذا الحساب موقوف. تواصل مع إدارة لودارا.');
+});
+
+test('the update card downloads a newer release for this machine and shows the file', async () => {
+  const release = {
+    version: '0.3.1', notes: 'إصلاحات',
+    platforms: { 'linux-x86_64': { url: 'https://x.test/dl/ludara_0.3.1_amd64.deb', sha256: 'ab', size: 10 * 1_048_576 } },
+  };
+  const { page, problems } = await openWithService({ keyring: true, release });
+  await page.locator('[data-nav="settings"]').click();
+  await page.waitForSelector('[data-card="update"]', { timeout: 10_000 }).catch(() => assert.fail(JSON.stringify(problems)));
+  assert.equal(await page.locator('[data-card="telemetry"]').innerText().then((s) => s.includes('قناة الإحصاءات غير مفتوحة لحسابك، ولا يمكن تشغيلها من هنا.')), true);
+  await page.locator('[data-update="check"]').click();
+  const download = page.locator('[data-update="download"]');
+  assert.equal(await download.innerText(), 'نزّل التحديث · 10.0 م.ب');
+  await download.click();
+  await page.waitForSelector('[data-update="verified"]');
+  assert.deepEqual((await calls(page, 'download_update'))[0].args,
+    { url: release.platforms['linux-x86_64'].url, sha256: 'ab', filename: 'ludara_0.3.1_amd64.deb', bytes: 10_485_760 });
+  await page.getByRole('button', { name: 'أرِني الملف' }).click();
+  assert.deepEqual((await calls(page, 'reveal_file'))[0].args, { path: '/tmp/ludara-update/ludara_0.3.1_amd64.deb' });
+});
