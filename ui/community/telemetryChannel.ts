@@ -2,7 +2,8 @@
 // signed-in account, and `telemetry_send` through the Core.
 import { tokenForGrant } from './accountStore';
 import { callService } from './service';
-import { createTelemetry, tierKey, type Tier } from './telemetry';
+import { appVersion, createTelemetry, tierKey, type GradedEvent, type Tier } from './telemetry';
+import { osFamily } from './update';
 
 function storage(): Storage | undefined {
   return typeof localStorage === 'undefined' ? undefined : localStorage;
@@ -17,3 +18,9 @@ export const telemetry = createTelemetry({
   },
   send: async (token, payload) => (await callService('telemetry_send', { token, payload })).ok,
 });
+
+/** The counter event of a graded take that produced played notes. */
+export function gradedEvent(instrumentId: string, exerciseId: string, score: number): GradedEvent {
+  const platform = typeof navigator === 'undefined' ? 'unknown' : osFamily(navigator.userAgent);
+  return { kind: 'exercise.graded', instrumentId, exerciseId, score, appVersion, platform };
+}
