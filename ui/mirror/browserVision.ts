@@ -5,6 +5,7 @@ import type { CameraStream, Landmarker, LightMeter, VideoSurface, VisionPlatform
 export const MODEL_PATH = '/vision/hand_landmarker.task';
 export const RUNTIME_PATH = '/vision/wasm';
 const LIGHT_WIDTH = 160;
+const REFRESH_MS = 1000 / 60;
 const LIGHT_HEIGHT = 90;
 
 /** Mean light 0..1 over every fourth pixel of RGBA data, in row order. */
@@ -40,17 +41,19 @@ function createVideo(stream: CameraStream): VideoSurface {
   video.muted = true;
   video.srcObject = mediaStreams.get(stream) ?? null;
   // WebKitGTK offers requestVideoFrameCallback but never calls it for a camera stream, so until it
-  // has been heard from once, the next display refresh races it and whichever comes first wakes
-  // the loop. The frame cap keeps display refreshes from processing the same picture twice.
+  // has been heard from once, a timer at the display's pace races it and whichever comes first
+  // wakes the loop. A timer rather than a display refresh: WebKit runs refresh callbacks ahead of
+  // queued tasks, so a slow landmarker woken by refreshes starved the page's events and redraws.
+  // The frame cap keeps the timer from processing the same picture twice.
   let videoFramesSeen = false;
   let pendingFrame: number | null = null;
-  let pendingRefresh: number | null = null;
+  let pendingTimer: ReturnType<typeof setTimeout> | null = null;
   let released = false;
   const cancel = () => {
     if (pendingFrame !== null) video.cancelVideoFrameCallback(pendingFrame);
-    if (pendingRefresh !== null) cancelAnimationFrame(pendingRefresh);
+    if (pendingTimer !== null) clearTimeout(pendingTimer);
     pendingFrame = null;
-    pendingRefresh = null;
+    pendingTimer = null;
   };
   return {
     element: video,
@@ -66,11 +69,11 @@ function createVideo(stream: CameraStream): VideoSurface {
         });
         if (videoFramesSeen) return;
       }
-      pendingRefresh = requestAnimationFrame(() => {
-        pendingRefresh = null;
+      pendingTimer = setTimeout(() => {
+        pendingTimer = null;
         cancel();
         callback(null);
-      });
+      }, REFRESH_MS);
     },
     release() {
       released = true;

@@ -1,0 +1,121 @@
+// The camera mirror in Chromium: a video of a real hand played as the camera (made at test time
+// from the photos in the fingerpose package), the landmarker loaded from the page's own /vision/
+// files, the skeleton, the hands line and the checklist; and each reason the camera cannot run,
+// with its text.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtemp, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { chromium } from 'playwright-core';
+import { chromiumArgs, chromiumPath, repoRoot, startDevServer, watchPage } from './harness.mjs';
+
+let dev;
+let work;
+let handVideo;
+const browsers = [];
+
+before(async () => {
+  dev = await startDevServer();
+  work = await mkdtemp(join(tmpdir(), 'ludara-mirror-'));
+  handVideo = join(work, 'hand.y4m');
+  const photos = ['nocurl', 'halfcurl', 'fullcurl'].map((name) => join(repoRoot, 'node_modules/fingerpose/assets', `${name}.jpg`));
+  execFileSync('ffmpeg', [
+    '-v', 'error', '-y', ...photos.flatMap((photo) => ['-loop', '1', '-t', '1', '-i', photo]),
+    '-filter_complex', 'concat=n=3:v=1:a=0,scale=-2:480,pad=640:480:(ow-iw)/2:0:color=white,fps=15,format=yuv420p',
+    '-f', 'yuv4mpegpipe', handVideo,
+  ]);
+});
+
+after(async () => {
+  for (const browser of browsers) await browser.close();
+  await dev?.close();
+  if (work) await rm(work, { recursive: true, force: true });
+});
+
+/** A fresh browser whose camera is as `camera` says: the hand video, none, or refused. */
+async function browserWith(camera) {
+  const flags = {
+    hand: ['--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream', `--use-file-for-fake-video-capture=${handVideo}`],
+    none: ['--use-fake-ui-for-media-stream'],
+    refused: ['--use-fake-device-for-media-stream', '--deny-permission-prompts'],
+  }[camera];
+  const context = await chromium.launchPersistentContext(await mkdtemp(join(work, 'profile-')), {
+    executablePath: chromiumPath, headless: true, args: [...chromiumArgs, ...flags], viewport: { width: 1200, height: 900 },
+  });
+  browsers.push(context);
+  return context;
+}
+
+/** Free play with the mirror on, its camera switched on from the panel's button. */
+async function openMirror(context, prepare = async () => {}) {
+  const page = await context.newPage();
+  const problems = watchPage(page, dev.baseUrl);
+  await prepare(page);
+  await page.goto(`${dev.baseUrl}/index.html`);
+  await page.evaluate(() => {
+    localStorage.clear();
+    localStorage.setItem('ludara/v1', JSON.stringify({ settings: { mirror: true, instrumentId: 'oud' } }));
+  });
+  await page.reload();
+  await page.locator('[data-nav="freeplay"]').click();
+  await page.locator('.mirror-panel button[data-action="enable"]').click();
+  return { page, problems };
+}
+
+const mirrorState = (page) => page.locator('.mirror-panel').getAttribute('data-mirror');
+// The runtime writes its start-up notes to the console's error stream.
+const realErrors = (messages) => messages.filter((text) => !text.startsWith('INFO:'));
+
+test('a real hand on the camera: the mirror draws it, names what it sees and shows the checklist', async () => {
+  const { page, problems } = await openMirror(await browserWith('hand'));
+  await page.waitForSelector('.mirror-panel[data-mirror="running"]', { timeout: 60_000 });
+  // A hand is reported: the oud's hands line asks for the pick once one hand is seen.
+  await page.waitForFunction(() => document.querySelector('[data-part="hands"]')?.textContent === 'لم أميّز اليدين بعد — حرّك ريشتك قليلاً', null, { timeout: 60_000 });
+  const view = await page.evaluate(() => {
+    const canvas = document.querySelector('.mirror-view canvas');
+    const g = canvas.getContext('2d');
+    const pixels = g.getImageData(0, 0, canvas.width, canvas.height).data;
+    // The skeleton's gold (217, 164, 65): the photos hold nothing of that colour.
+    let gold = 0;
+    for (let i = 0; i < pixels.length; i += 4) {
+      if (Math.abs(pixels[i] - 217) < 30 && Math.abs(pixels[i + 1] - 164) < 30 && Math.abs(pixels[i + 2] - 65) < 40) gold++;
+    }
+    return { width: canvas.width, height: canvas.height, gold, fps: Number(document.querySelector('[data-part="status"]').dataset.fps) };
+  });
+  assert.deepEqual([view.width, view.height], [640, 480]);
+  assert.ok(view.gold > 200, `skeleton pixels: ${view.gold}`);
+  assert.ok(view.fps > 0, `fps ${view.fps}`);
+  const checks = await page.locator('.mirror-panel [data-check]').evaluateAll((items) => items.map((li) => li.dataset.check));
+  assert.deepEqual(checks, ['light', 'distance', 'bothHands', 'roles']);
+  // One hand can never satisfy "both hands".
+  assert.equal(await page.locator('[data-check="bothHands"]').getAttribute('data-ok'), 'false');
+  await page.locator('.mirror-panel button[data-action="disable"]').click();
+  assert.equal(await mirrorState(page), 'idle');
+  assert.deepEqual({ ...problems, consoleErrors: realErrors(problems.consoleErrors) },
+    { errors: [], consoleErrors: [], cspViolations: [], externalRequests: [] });
+});
+
+test('each reason the camera cannot run shows its text', async () => {
+  const cases = [
+    { reason: 'noDevice', camera: 'none', text: 'لم أجد كاميرا متّصلة' },
+    { reason: 'denied', camera: 'refused', text: 'لم تُسمح الكاميرا — اسمح بها من إعدادات النظام ثم أعد المحاولة' },
+    { reason: 'modelMissing', camera: 'hand', text: 'ملفات المرآة غير مثبّتة — ',
+      prepare: (page) => page.route('**/vision/hand_landmarker.task', (route) => route.fulfill({ status: 404 })) },
+    { reason: 'failed', camera: 'hand', text: 'تعذّر تشغيل الكاميرا',
+      prepare: (page) => page.route('**/vision/wasm/**', (route) => route.fulfill({ status: 404 })) },
+    { reason: 'unsupported', camera: 'hand', text: 'هذا المتصفّح لا يدعم الكاميرا — جرّب تطبيق سطح المكتب',
+      prepare: (page) => page.addInitScript(() => { delete MediaDevices.prototype.getUserMedia; }) },
+  ];
+  for (const { reason, camera, text, prepare } of cases) {
+    const { page } = await openMirror(await browserWith(camera), prepare);
+    const notice = page.locator('.mirror-panel [data-reason]');
+    await notice.waitFor({ timeout: 60_000 });
+    assert.equal(await notice.getAttribute('data-reason'), reason);
+    assert.ok((await notice.textContent()).startsWith(text), `${reason}: ${await notice.textContent()}`);
+    // The panel offers a fresh start.
+    assert.equal(await page.locator('.mirror-panel button[data-action="enable"]').count(), 1, reason);
+    await page.close();
+  }
+});
