@@ -44,6 +44,24 @@ serve() {
   return 1
 }
 
+# CPU seconds the service processes have used so far: with the machine shared, latency depends on
+# what else runs, but this cost per poll does not.
+service_cpu_seconds() {
+  local ticks=0 pid
+  for pid in "${pids[@]}"; do
+    ticks=$((ticks + $(awk '{print $14 + $15}' "/proc/$pid/stat")))
+  done
+  awk -v t="$ticks" -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%.1f", t / hz }'
+}
+
+# Runs the load generator and adds the service's CPU milliseconds per poll under the table.
+load() {
+  local row
+  row=$("$build/bench/service/service_load" "$@") || status=1
+  echo "$row"
+  cpu+=("$(echo "$row" | awk -F'|' '{print $2}' | xargs): $(service_cpu_seconds) s of service CPU for $(echo "$row" | awk -F'|' '{print $3}' | xargs) polls and the set-up calls")
+}
+
 stop_services() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
@@ -53,11 +71,12 @@ stop_services() {
 echo "| run                        | polls   | rate     | errors | late  | p50 ms | p90 ms | p99 ms | max ms  |"
 echo "|----------------------------|---------|----------|--------|-------|--------|--------|--------|---------|"
 status=0
+cpu=()
 
 port=$(free_port)
 serve "$port" --db "$work/bench.db"
-"$build/bench/service/service_load" --label "SQLite, 1 process" --db "$work/bench.db" \
-  --port "$port" --ca "$work/cert.pem" --members "$members" --seconds "$seconds" || status=1
+load --label "SQLite, 1 process" --db "$work/bench.db" \
+  --port "$port" --ca "$work/cert.pem" --members "$members" --seconds "$seconds"
 stop_services
 
 start_postgres
@@ -66,7 +85,9 @@ second=$(free_port)
 # The first process creates the schema before the second starts.
 serve "$first" --postgres "$POSTGRES_CONNINFO" --connections 16
 serve "$second" --postgres "$POSTGRES_CONNINFO" --connections 16
-"$build/bench/service/service_load" --label "PostgreSQL, 2 processes" --postgres "$POSTGRES_CONNINFO" \
-  --port "$first" --port "$second" --ca "$work/cert.pem" --members "$members" --seconds "$seconds" || status=1
+load --label "PostgreSQL, 2 processes" --postgres "$POSTGRES_CONNINFO" \
+  --port "$first" --port "$second" --ca "$work/cert.pem" --members "$members" --seconds "$seconds"
 stop_services
+printf '%s\n' "${cpu[@]}"
+echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 exit $status
