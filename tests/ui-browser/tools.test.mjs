@@ -156,10 +156,17 @@ test('free play names the note and marks its place on the drawing of the instrum
       assert.equal(await page.locator('[data-card="board"]').count(), 0);
     }
     await screenshot(page, `tools-freeplay-${instrument}.png`);
-    // A note below the oud's lowest course has no place and no mark.
+    // The six-course tuning chosen: the drawing has the tuner's six courses, E2 lies on the
+    // sixth, and only a note below it has no place and no mark.
     if (instrument === 'oud') {
+      const rows = await page.locator('.oud-drawing').evaluate((svg) => svg.textContent);
+      assert.ok(rows.includes('دو الغليظ'), 'the sixth course is drawn');
       await emitFrames(page, settled(hzOf(80)));
       await page.waitForFunction(() => document.querySelector('.freeplay-note')?.textContent.includes('E2'));
+      assert.equal(await page.locator('.place-text').innerText(), 'وتر دو الغليظ — دستان ٤');
+      assert.equal(await page.locator('.oud-drawing .place-mark').count(), 1);
+      await emitFrames(page, settled(hzOf(70)));
+      await page.waitForFunction(() => document.querySelector('.freeplay-note')?.textContent.includes('1'));
       assert.equal(await page.locator('.place-text').count(), 0);
       assert.equal(await page.locator('.oud-drawing .place-mark').count(), 0);
     }
@@ -244,6 +251,25 @@ test('live readouts hold the note through short gaps and never name a stray fram
     await emitFrames(page, frameRun(1.9, 2.5, null));
     assert.equal(await shown(), screen.cleared, `${screen.name}: a long silence clears it`);
     assert.deepEqual(problems, noProblems, screen.name);
+    await page.close();
+  }
+});
+
+test('the tools dock offers the open courses of the instrument played as reference tones', async () => {
+  const cases = [
+    [{ instrumentId: 'oud' }, ['فا', 'لا', 'ري', 'صول', 'دو']],
+    [{ instrumentId: 'oud', tuningId: 'arabic6' }, ['دو الغليظ', 'فا', 'لا', 'ري', 'صول', 'دو']],
+    [{ instrumentId: 'violin' }, ['صول', 'ري', 'لا', 'مي']],
+    // No open courses to tune: the oud's five stay.
+    [{ instrumentId: 'voice' }, ['فا', 'لا', 'ري', 'صول', 'دو']],
+    [{ instrumentId: 'qanun' }, ['فا', 'لا', 'ري', 'صول', 'دو']],
+  ];
+  for (const [settings, names] of cases) {
+    const { page, problems } = await openShell(settings);
+    await page.locator('.tools-button').click();
+    const tones = page.locator('.tools-panel .tool').nth(1).getByRole('button');
+    assert.deepEqual(await tones.allInnerTexts(), names, JSON.stringify(settings));
+    assert.deepEqual(problems, noProblems);
     await page.close();
   }
 });

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import {
-  courseIndexByName, easiestOudPosition, firstCourseStop, instrumentById, isQuarterStop, liesOn,
-  noteAtPosition, oudPositionText, oudPositions, qanunCourses, sixCourseOud, stopText, stopsOf,
+  courseIndexByName, easiestOudPosition, firstCourseStop, fiveCourseOud, instrumentById, isQuarterStop, liesOn,
+  noteAtPosition, oudPositionText, oudPositions, playedCourses, qanunCourses, sixCourseOud, stopText, stopsOf,
   tuningById, violinFinger,
 } from './instruments';
 
@@ -128,5 +128,17 @@ describe('stops', () => {
     expect(isQuarterStop({ course: 0, step: 2.5 })).toBe(true);
     expect(isQuarterStop({ course: 0, dastan: 3 })).toBe(false);
     expect(isQuarterStop({ course: 0, step: 2 + 1e-12 })).toBe(false);
+  });
+});
+
+describe('playedCourses', () => {
+  it.each([
+    ['oud', 'arabic5', fiveCourseOud],
+    ['oud', 'arabic6', sixCourseOud],
+    ['oud6', 'arabic5', fiveCourseOud],
+    ['oud', 'unknown', fiveCourseOud],
+    ['violin', 'arabic6', instrumentById('violin').courses],
+  ])('%s with %s', (id, tuningId, expected) => {
+    expect(playedCourses(instrumentById(id), tuningId)).toBe(expected);
   });
 });

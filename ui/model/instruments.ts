@@ -173,6 +173,11 @@ export function tuningById(id: string | null | undefined): OudTuning {
   return oudTunings.find((t) => t.id === id) ?? oudTunings[0];
 }
 
+/** The courses the student plays: an oud's come from the tuning chosen, another instrument has its own. */
+export function playedCourses(instrument: Instrument, tuningId: string | null | undefined): readonly Course[] {
+  return instrument.layout === 'dastan' ? tuningById(tuningId).courses : instrument.courses;
+}
+
 /** The instrument of that id; an unknown id gives the oud, so stale settings keep working. */
 export function instrumentById(id: string | null | undefined): Instrument {
   return instruments.find((i) => i.id === id) ?? instruments[0];

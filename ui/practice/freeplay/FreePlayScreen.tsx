@@ -1,6 +1,6 @@
 // Free play: names whatever is played and shows where it lies on the instrument.
 import { formatSignedCents } from '../../model/arabicText';
-import { type Instrument, instrumentById } from '../../model/instruments';
+import { type Instrument, instrumentById, playedCourses } from '../../model/instruments';
 import { noteLabel } from '../../model/notes';
 import { CourseDrawing } from '../../model/views/CourseDrawing';
 import { InstrumentDrawing } from '../../model/views/InstrumentDrawing';
@@ -36,7 +36,7 @@ function FreePlay({ settings, instrument }: { settings: Settings; instrument: In
   const { listening, toggle } = useListening(settings.inputDevice);
   usePracticeTimeMeter(listening);
   const frame = useLiveFrame(listening, settings.refA4);
-  const reading = freePlayReading(frame?.f0, settings.refA4, instrument);
+  const reading = freePlayReading(frame?.f0, settings.refA4, instrument, settings.tuningId);
   return (
     <div className="screen freeplay">
       <PageHead title={translate('freeplay.title')} subtitle={translate('freeplay.prompt')} />
@@ -52,7 +52,7 @@ function FreePlay({ settings, instrument }: { settings: Settings; instrument: In
           <StartStopButton listening={listening} onToggle={toggle} />
           {instrument.layout !== 'none' && (
             <section className="card board-card" data-card="board">
-              <PlaceDrawing instrument={instrument} place={reading?.place ?? null} />
+              <PlaceDrawing instrument={instrument} tuningId={settings.tuningId} place={reading?.place ?? null} />
             </section>
           )}
         </div>
@@ -79,9 +79,9 @@ function Reading({ reading }: { reading: FreePlayReading }) {
   );
 }
 
-function PlaceDrawing({ instrument, place }: { instrument: Instrument; place: FreePlayPlace | null }) {
+function PlaceDrawing({ instrument, tuningId, place }: { instrument: Instrument; tuningId: string | null; place: FreePlayPlace | null }) {
   if (instrument.layout === 'dastan') {
-    return <OudDrawing marks={place && 'oud' in place ? [{ ...place.oud, tone: 'active' }] : []} />;
+    return <OudDrawing courses={playedCourses(instrument, tuningId)} marks={place && 'oud' in place ? [{ ...place.oud, tone: 'active' }] : []} />;
   }
   if (instrument.layout === 'position') {
     return <InstrumentDrawing instrument={instrument} marks={place && 'stop' in place ? [{ ...place.stop, tone: 'active' }] : []} />;

@@ -2,7 +2,7 @@
 // Exports: FreePlayPlace, FreePlayReading, freePlayPlace, freePlayReading.
 
 import {
-  type Instrument, type OudPosition, type Stop, easiestOudPosition, firstCourseStop, oudPositionText, stopText,
+  type Instrument, type OudPosition, type Stop, easiestOudPosition, firstCourseStop, oudPositionText, playedCourses, stopText,
 } from '../../model/instruments';
 import { type SpelledNote, defaultSpelling } from '../../model/notes';
 import { nearestStep } from '../../model/pitch';
@@ -17,21 +17,24 @@ export interface FreePlayReading {
 }
 
 /**
- * The oud is always placed on its five courses, whatever the tuning, so the student sees the
- * fingerboard the lessons teach; other instruments take their stop on the lowest course.
+ * The oud is placed on the courses of the tuning chosen, as the tuner shows them, so a sixth
+ * course holds the notes below F2; other instruments take their stop on the lowest course.
  */
-export function freePlayPlace(qIndex: number, instrument: Instrument): FreePlayPlace | null {
+export function freePlayPlace(qIndex: number, instrument: Instrument, tuningId: string | null): FreePlayPlace | null {
   if (instrument.layout === 'none') return null;
   if (instrument.layout === 'dastan') {
-    const oud = easiestOudPosition(qIndex);
-    return oud ? { text: oudPositionText(oud), oud } : null;
+    const courses = playedCourses(instrument, tuningId);
+    const oud = easiestOudPosition(qIndex, courses);
+    return oud ? { text: oudPositionText(oud, courses), oud } : null;
   }
   const stop = firstCourseStop(qIndex, instrument);
   return stop ? { text: stopText(stop, instrument), stop } : null;
 }
 
-export function freePlayReading(f0: number | null | undefined, refA4: number, instrument: Instrument): FreePlayReading | null {
+export function freePlayReading(
+  f0: number | null | undefined, refA4: number, instrument: Instrument, tuningId: string | null,
+): FreePlayReading | null {
   if (f0 == null || !(f0 > 0)) return null;
   const step = nearestStep(f0, refA4);
-  return { note: defaultSpelling(step.qIndex), cents: step.centsOffset, place: freePlayPlace(step.qIndex, instrument) };
+  return { note: defaultSpelling(step.qIndex), cents: step.centsOffset, place: freePlayPlace(step.qIndex, instrument, tuningId) };
 }

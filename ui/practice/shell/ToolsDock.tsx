@@ -1,7 +1,7 @@
-// The floating tools: a metronome at the stored tempo and the open courses of the oud as
-// reference tones.
+// The floating tools: a metronome at the stored tempo and the open courses of the instrument
+// played as reference tones.
 import { useEffect, useRef, useState } from 'react';
-import { fiveCourseOud } from '../../model/instruments';
+import { fiveCourseOud, instrumentById, playedCourses } from '../../model/instruments';
 import { localDigits } from '../../model/arabicText';
 import { listen, playTone, startMetronome, stopMetronome } from '../audio/bridge';
 import { progressStore } from '../store/progressStore';
@@ -43,12 +43,19 @@ function Metronome({ bpm, beat, running, setRunning }: MetronomeProps) {
   );
 }
 
+/**
+ * The open courses of the instrument played, in its tuning; an instrument without open courses
+ * to tune (the voice, the qanun) keeps the oud's five.
+ */
 function ReferenceTones() {
+  const { instrumentId, tuningId } = useSettings();
+  const instrument = instrumentById(instrumentId);
+  const courses = instrument.support.tuner ? playedCourses(instrument, tuningId) : fiveCourseOud;
   return (
     <section className="tool">
       <h3><Icon name="tone" size={18} /> {translate('tools.reference')}</h3>
       <div className="row wrap">
-        {fiveCourseOud.map((course) => (
+        {courses.map((course) => (
           <button type="button" key={course.index} onClick={() => { playTone(course.open, REFERENCE_MILLIS).catch(() => undefined); }}>
             {course.nameAr}
           </button>

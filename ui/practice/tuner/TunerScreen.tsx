@@ -1,7 +1,7 @@
 // The tuner: an open string against its nominal note, or the nearest quarter tone.
 import { useState } from 'react';
 import { formatSignedCents } from '../../model/arabicText';
-import { instrumentById } from '../../model/instruments';
+import { instrumentById, playedCourses } from '../../model/instruments';
 import { type SpelledNote, noteLabel, parseNote } from '../../model/notes';
 import { hasCore, playTone } from '../audio/bridge';
 import type { Settings } from '../store/progressStore';
@@ -12,7 +12,7 @@ import { translate } from '../strings';
 import { CentsNeedle } from '../widgets/CentsNeedle';
 import { StartStopButton, UnavailableScreen } from '../widgets/ListeningParts';
 import { useListening, useLiveFrame } from '../widgets/listening';
-import { courseFrequencyText, frequencyText, sikahButtonName, sikahTrainingNotes, tunerCourses, tunerReading } from './tunerReading';
+import { courseFrequencyText, frequencyText, sikahButtonName, sikahTrainingNotes, tunerReading } from './tunerReading';
 
 const NO_CORE_AR = 'الدوزان يحتاج الميكروفون — متاح في تطبيق سطح المكتب';
 const VOICE_REASON_AR = 'الدوزان يحتاج أوتاراً مفتوحة، والصوت لا يُدوزَن — يُدرَّب.';
@@ -31,7 +31,7 @@ export function TunerScreen({ navigate }: ScreenProps) {
 }
 
 function Tuner({ settings }: { settings: Settings }) {
-  const courses = tunerCourses(instrumentById(settings.instrumentId), settings.tuningId);
+  const courses = playedCourses(instrumentById(settings.instrumentId), settings.tuningId);
   const [chosen, setChosen] = useState<number | null>(null);
   const course = chosen === null ? null : courses[chosen] ?? null;
   const { listening, toggle } = useListening(settings.inputDevice);

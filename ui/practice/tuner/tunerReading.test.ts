@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { setNumeralMode } from '../../model/arabicText';
-import { fiveCourseOud, instrumentById, sixCourseOud } from '../../model/instruments';
-import { courseFrequencyText, frequencyText, tunerCourses, tunerReading } from './tunerReading';
+import { fiveCourseOud } from '../../model/instruments';
+import { courseFrequencyText, frequencyText, tunerReading } from './tunerReading';
 
 const cCourse = fiveCourseOud[4];
 
@@ -37,18 +37,6 @@ describe('tunerReading', () => {
     const reading = tunerReading(442, null, 442);
     expect(reading.note?.latin).toBe('A4');
     expect(reading.cents).toBeCloseTo(0, 6);
-  });
-});
-
-describe('tunerCourses', () => {
-  it.each([
-    ['oud', 'arabic5', fiveCourseOud],
-    ['oud', 'arabic6', sixCourseOud],
-    ['oud6', 'arabic5', fiveCourseOud],
-    ['oud', 'unknown', fiveCourseOud],
-    ['violin', 'arabic6', instrumentById('violin').courses],
-  ])('%s with %s', (id, tuningId, expected) => {
-    expect(tunerCourses(instrumentById(id), tuningId)).toBe(expected);
   });
 });
 

@@ -1,9 +1,9 @@
 // What the tuner reads from one pitch frame, and the texts of its course buttons.
 // Exports: TunerStatusKey, TunerReading, inTuneCents, sikahTrainingNotes, tunerReading,
-// tunerCourses, frequencyText, courseFrequencyText, sikahButtonName.
+// frequencyText, courseFrequencyText, sikahButtonName.
 
 import { formatNumber, localDigits, type NumeralMode } from '../../model/arabicText';
-import { type Course, type Instrument, tuningById } from '../../model/instruments';
+import type { Course } from '../../model/instruments';
 import { type SpelledNote, defaultSpelling } from '../../model/notes';
 import { centsFrom, frequencyOf, nearestStep } from '../../model/pitch';
 
@@ -41,10 +41,6 @@ export function tunerReading(f0: number | null | undefined, course: Course | nul
 }
 
 /** Any oud is tuned by the tuning of the settings; other instruments by their own courses. */
-export function tunerCourses(instrument: Instrument, tuningId: string): readonly Course[] {
-  return instrument.layout === 'dastan' ? tuningById(tuningId).courses : instrument.courses;
-}
-
 /** The detected frequency to a tenth of a hertz, in the numerals the student chose. */
 export function frequencyText(hz: number, digits: NumeralMode): string {
   return `${formatNumber(Math.round(hz * 10) / 10, digits)} Hz`;
