@@ -143,3 +143,23 @@ test('the update card downloads a newer release for this machine and shows the f
   await page.getByRole('button', { name: 'أرِني الملف' }).click();
   assert.deepEqual((await calls(page, 'reveal_file'))[0].args, { path: '/tmp/ludara-update/ludara_0.3.1_amd64.deb' });
 });
+
+test('with the telemetry grant the card offers the tiers and keeps the choice', async () => {
+  const granted = { ...account, grants: { assist: false, telemetry: true } };
+  const { page } = await openWithService({ keyring: true, stored: JSON.stringify({ raw: 'tok-1', account: granted }) });
+  await page.locator('[data-nav="settings"]').click();
+  await page.locator('[data-tier="contribute"] input').check();
+  const card = page.locator('[data-card="telemetry"]');
+  await card.locator('.notice.warning').waitFor();
+  assert.equal(await page.evaluate(() => localStorage.getItem('ludara.telemetry.tier.v1')), 'contribute');
+  assert.ok((await card.innerText()).includes('هذه القائمة مكتوبة في شيفرة البرنامج (5 بنود)، لا في هذه الصفحة وحدها.'));
+  await page.locator('[data-tier="off"] input').check();
+  assert.equal(await page.evaluate(() => localStorage.getItem('ludara.telemetry.tier.v1')), null);
+});
+
+test('without an account the telemetry card opens the sign-in form', async () => {
+  const { page } = await openWithService({ keyring: true });
+  await page.locator('[data-nav="settings"]').click();
+  await page.locator('[data-telemetry="sign-in"]').click();
+  await page.waitForSelector('[data-card="telemetry"] [data-form="signIn"]');
+});

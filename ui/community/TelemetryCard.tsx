@@ -3,6 +3,7 @@ import { useState } from 'react';
 import { translate } from '../practice/strings';
 import { grantsInForce } from './accountStore';
 import { neverSent, type Tier } from './telemetry';
+import { SignInCard } from './SignInCard';
 import { telemetry } from './telemetryChannel';
 import { useStoredAccount } from './useAccount';
 
@@ -35,9 +36,16 @@ function TierChoice() {
   );
 }
 
+/** Without a stored account the channel cannot open; the student may sign in from here. */
+function SignInOffer() {
+  const [shown, setShown] = useState(false);
+  if (shown) return <SignInCard onSignedIn={() => setShown(false)} />;
+  return <button type="button" data-telemetry="sign-in" onClick={() => setShown(true)}>{translate('community.signIn.submit')}</button>;
+}
+
 export function TelemetryCard() {
   // Re-rendered when the account changes, so a new grant opens the choice at once.
-  useStoredAccount();
+  const account = useStoredAccount();
   const open = grantsInForce().telemetry;
   return (
     <section className="card" data-card="telemetry">
@@ -47,6 +55,7 @@ export function TelemetryCard() {
           <p className="muted">{t('closedNote')}</p>
           <p>{t('nothingLeaves')}</p>
           <p className="muted">{t('closed')}</p>
+          {account === null && <SignInOffer />}
         </>
       )}
     </section>
