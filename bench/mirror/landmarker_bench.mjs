@@ -1,23 +1,20 @@
 // The hand landmarker's cost per frame in headless Chromium, on a video of a real hand played as
 // the camera: the same runtime files and options the mirror uses, one detection at a time.
-import { execFileSync } from 'node:child_process';
 import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
-import { chromiumArgs, chromiumPath, repoRoot, startDevServer } from '../../tests/ui-browser/harness.mjs';
+import { chromiumArgs, chromiumPath, startDevServer } from '../../tests/ui-browser/harness.mjs';
+import { handCameraArgs, makeHandVideo } from '../../tests/ui-browser/handVideo.mjs';
 
 const DETECTIONS = 150;
 const work = await mkdtemp(join(tmpdir(), 'ludara-landmarker-'));
 const video = join(work, 'hand.y4m');
-const photos = ['nocurl', 'halfcurl', 'fullcurl'].map((n) => join(repoRoot, 'node_modules/fingerpose/assets', `${n}.jpg`));
-execFileSync('ffmpeg', ['-v', 'error', '-y', ...photos.flatMap((p) => ['-loop', '1', '-t', '1', '-i', p]),
-  '-filter_complex', 'concat=n=3:v=1:a=0,scale=-2:480,pad=640:480:(ow-iw)/2:0:color=white,fps=15,format=yuv420p',
-  '-f', 'yuv4mpegpipe', video]);
+makeHandVideo(video);
 const dev = await startDevServer();
 const context = await chromium.launchPersistentContext(join(work, 'profile'), {
   executablePath: chromiumPath, headless: true,
-  args: [...chromiumArgs, '--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream', `--use-file-for-fake-video-capture=${video}`],
+  args: [...chromiumArgs, ...handCameraArgs(video)],
 });
 try {
   const page = await context.newPage();

@@ -4,12 +4,12 @@
 // with its text.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { mkdtemp, rm } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
-import { chromiumArgs, chromiumPath, repoRoot, startDevServer, watchPage } from './harness.mjs';
+import { chromiumArgs, chromiumPath, startDevServer, watchPage } from './harness.mjs';
+import { handCameraArgs, makeHandVideo } from './handVideo.mjs';
 
 let dev;
 let work;
@@ -20,12 +20,7 @@ before(async () => {
   dev = await startDevServer();
   work = await mkdtemp(join(tmpdir(), 'ludara-mirror-'));
   handVideo = join(work, 'hand.y4m');
-  const photos = ['nocurl', 'halfcurl', 'fullcurl'].map((name) => join(repoRoot, 'node_modules/fingerpose/assets', `${name}.jpg`));
-  execFileSync('ffmpeg', [
-    '-v', 'error', '-y', ...photos.flatMap((photo) => ['-loop', '1', '-t', '1', '-i', photo]),
-    '-filter_complex', 'concat=n=3:v=1:a=0,scale=-2:480,pad=640:480:(ow-iw)/2:0:color=white,fps=15,format=yuv420p',
-    '-f', 'yuv4mpegpipe', handVideo,
-  ]);
+  makeHandVideo(handVideo);
 });
 
 after(async () => {
@@ -37,7 +32,7 @@ after(async () => {
 /** A fresh browser whose camera is as `camera` says: the hand video, none, or refused. */
 async function browserWith(camera) {
   const flags = {
-    hand: ['--use-fake-device-for-media-stream', '--use-fake-ui-for-media-stream', `--use-file-for-fake-video-capture=${handVideo}`],
+    hand: handCameraArgs(handVideo),
     none: ['--use-fake-ui-for-media-stream'],
     refused: ['--use-fake-device-for-media-stream', '--deny-permission-prompts'],
   }[camera];
