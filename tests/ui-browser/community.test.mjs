@@ -47,11 +47,16 @@ async function openWithService(script) {
       list_input_devices: () => [],
     };
     // Functions do not cross into the page, so the room is rebuilt from its text each time.
+    // A room with `startsIn` counts down from its first answer; the service's clock runs
+    // `serverBehind` seconds behind the page's.
+    let firstAnswer;
     s.room = () => {
+      firstAnswer ??= Date.now();
       const r = JSON.parse(s.roomText ?? 'null');
       if (r?.startsIn !== undefined) {
-        r.serverNow = new Date().toISOString();
-        r.startsAt = new Date(Date.now() + r.startsIn * 1000).toISOString();
+        const behind = (r.serverBehind ?? 0) * 1000;
+        r.serverNow = new Date(Date.now() - behind).toISOString();
+        r.startsAt = new Date(firstAnswer - behind + r.startsIn * 1000).toISOString();
       }
       return r;
     };
@@ -100,7 +105,7 @@ const challenge = {
 };
 
 test('a challenge room ranks the scores and counts down on the service clock', async () => {
-  const { page } = await openWithService({ keyring: true, stored: JSON.stringify({ raw: 'tok-1', account }), room: challenge });
+  const { page } = await openWithService({ keyring: true, stored: JSON.stringify({ raw: 'tok-1', account }), room: { ...challenge, startsIn: 30 } });
   await page.locator('[data-nav="rooms"]').click();
   await page.locator('input[name="code"]').fill('  abcde ');
   await page.getByRole('button', { name: 'ادخل', exact: true }).click();
@@ -162,4 +167,19 @@ test('without an account the telemetry card opens the sign-in form', async () =>
   await page.locator('[data-nav="settings"]').click();
   await page.locator('[data-telemetry="sign-in"]').click();
   await page.waitForSelector('[data-card="telemetry"] [data-form="signIn"]');
+});
+
+test('when the countdown of a room on a missing exercise ends, the default microphone opens by itself', async () => {
+  const room = { ...challenge, startsIn: 6, serverBehind: 2 };
+  const { page } = await openWithService({ keyring: true, stored: JSON.stringify({ raw: 'tok-1', account }), room });
+  await page.locator('[data-nav="rooms"]').click();
+  await page.locator('input[name="code"]').fill('abcde');
+  await page.getByRole('button', { name: 'ادخل', exact: true }).click();
+  await page.waitForSelector('[data-countdown]');
+  assert.deepEqual(await calls(page, 'start_listening'), []);
+  await page.waitForFunction(() => window.__calls.some((m) => m.command === 'start_listening'), null, { timeout: 15_000 });
+  assert.equal(await page.locator('[data-countdown]').count(), 0);
+  const started = await calls(page, 'start_listening');
+  assert.equal(started[0].args.device ?? null, null);
+  assert.equal(await page.getByRole('button', { name: '■ أوقف الاستماع' }).count(), 1);
 });
