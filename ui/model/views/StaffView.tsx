@@ -85,7 +85,9 @@ export function StaffView(props: StaffViewProps): ReactElement | null {
   const scale = fitScale(containerWidth, width);
   return (
     // Left to right, so a staff too wide to shrink further scrolls from its clef onwards.
-    <figure ref={frame} style={{ margin: 0, width: '100%', position: 'relative', overflowX: 'auto', direction: 'ltr' }}>
+    // A staff that scrolls takes keyboard focus, so that it can be scrolled without a pointer.
+    <figure ref={frame} tabIndex={width * scale > containerWidth ? 0 : undefined}
+      style={{ margin: 0, width: '100%', position: 'relative', overflowX: 'auto', direction: 'ltr' }}>
       <figcaption dir="rtl" style={visuallyHidden}>{staffCaption(props.notes, props.caption)}</figcaption>
       <div
         className="staff-panel"

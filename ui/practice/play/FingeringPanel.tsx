@@ -30,7 +30,8 @@ export function FingeringPanel({ places, grades, targets, phase, cursor }: Finge
       {phase === 'listening' && next && cursor !== null && targets[cursor] && (
         <p className="next-at">{translate('exercise.nextAt', { name: targets[cursor].nameAr, where: next.text })}</p>
       )}
-      <div className="board-frame"><OudDrawing highestDastan={HIGHEST_DASTAN} marks={marks} /></div>
+      {/* It scrolls on a narrow window; focus lets the keyboard scroll it. */}
+      <div className="board-frame" tabIndex={0}><OudDrawing highestDastan={HIGHEST_DASTAN} marks={marks} /></div>
     </details>
   );
 }

@@ -20,11 +20,12 @@ export function needleColour(cents: number | null): string {
 
 export function CentsNeedle({ cents, range = 50 }: { cents: number | null; range?: number }) {
   const left = cents === null ? 50 : needlePercent(cents, range);
+  // A meter must carry a value; with nothing heard the needle is only a picture of its scale.
+  const reading = cents === null
+    ? { role: 'img' }
+    : { role: 'meter', 'aria-valuemin': -range, 'aria-valuemax': range, 'aria-valuenow': Math.round(cents) };
   return (
-    <div
-      className="cents-needle" role="meter" aria-label="انحراف النغمة بالسنت" dir="ltr"
-      aria-valuemin={-range} aria-valuemax={range} aria-valuenow={cents === null ? undefined : Math.round(cents)}
-    >
+    <div className="cents-needle" aria-label="انحراف النغمة بالسنت" dir="ltr" {...reading}>
       <span className="needle-centre" />
       <span className="needle-dot" style={{ left: `${left}%`, background: needleColour(cents) }} />
     </div>
