@@ -38,7 +38,14 @@ async function openWithService(script) {
         await new Promise((r) => setTimeout(r, 300));
         return ok({ token: { raw: 'tok-1', account: s.account } });
       },
-      friends_list: () => ok({ friends: [{ nameAr: 'ليلى' }], waiting: [] }),
+      friends_list: () => ok(s.friends ?? { friends: [{ nameAr: 'ليلى' }], waiting: [] }),
+      friends_request: () => ok({}),
+      friends_respond: (a) => {
+        const asked = s.friends.waiting.find((w) => w.username === a.body.username);
+        s.friends.waiting = s.friends.waiting.filter((w) => w !== asked);
+        if (a.body.accept) s.friends.friends.push({ nameAr: asked.nameAr });
+        return ok(null);
+      },
       room_join: () => ok({ room: s.room() }),
       room_poll: () => (s.pollFailure ? { ok: false, failure: s.pollFailure, message: '' } : ok({ room: s.room() })),
       version_check: () => ok(s.release),
@@ -182,4 +189,23 @@ test('when the countdown of a room on a missing exercise ends, the default micro
   const started = await calls(page, 'start_listening');
   assert.equal(started[0].args.device ?? null, null);
   assert.equal(await page.getByRole('button', { name: '■ أوقف الاستماع' }).count(), 1);
+});
+
+test('friends: a name of spaces cannot be added, a request is trimmed, and an accepted requester becomes a friend', async () => {
+  const friends = { friends: [], waiting: [{ username: 'layla', nameAr: 'ليلى' }, { username: 'omar', nameAr: 'عمر' }] };
+  const { page } = await openWithService({ keyring: true, stored: JSON.stringify({ raw: 'tok-1', account }), friends });
+  await page.locator('[data-nav="rooms"]').click();
+  const add = page.getByRole('button', { name: 'أضف' });
+  await page.locator('input[name="friend"]').fill('   ');
+  assert.equal(await add.isDisabled(), true);
+  await page.locator('input[name="friend"]').fill(' karim ');
+  await add.click();
+  await page.waitForSelector('[data-friends="sent"]');
+  assert.equal(await page.locator('[data-friends="sent"]').innerText(), 'وصل طلبك.');
+  assert.deepEqual((await calls(page, 'friends_request'))[0].args.body, { username: 'karim' });
+  assert.equal(await page.locator('[data-friends="list"]').innerText(), 'لا أصدقاء بعد.');
+  await page.locator('[data-requester="layla"]').getByRole('button', { name: 'اقبل' }).click();
+  await page.locator('[data-requester="omar"]').getByRole('button', { name: 'ارفض' }).click();
+  await page.waitForFunction(() => document.querySelector('[data-friends="list"]')?.textContent === 'أصدقاؤك: ليلى');
+  assert.equal(await page.locator('[data-friends="waiting"]').count(), 0);
 });
