@@ -44,11 +44,14 @@ function createVideo(stream: CameraStream): VideoSurface {
   // has been heard from once, a timer at the display's pace races it and whichever comes first
   // wakes the loop. A timer rather than a display refresh: WebKit runs refresh callbacks ahead of
   // queued tasks, so a slow landmarker woken by refreshes starved the page's events and redraws.
-  // The frame cap keeps the timer from processing the same picture twice.
+  // The frame cap keeps the timer from processing the same picture twice. The timer also waits at
+  // least half as long as the last wake-up kept the page busy, so a landmarker slowed down by a
+  // loaded machine still leaves the page a third of its time for events, input and redraws.
   let videoFramesSeen = false;
   let pendingFrame: number | null = null;
   let pendingTimer: ReturnType<typeof setTimeout> | null = null;
   let released = false;
+  let wokeAt: number | null = null;
   const cancel = () => {
     if (pendingFrame !== null) video.cancelVideoFrameCallback(pendingFrame);
     if (pendingTimer !== null) clearTimeout(pendingTimer);
@@ -69,11 +72,13 @@ function createVideo(stream: CameraStream): VideoSurface {
         });
         if (videoFramesSeen) return;
       }
+      const busy = wokeAt === null ? 0 : performance.now() - wokeAt;
       pendingTimer = setTimeout(() => {
         pendingTimer = null;
         cancel();
+        wokeAt = performance.now();
         callback(null);
-      }, REFRESH_MS);
+      }, Math.max(REFRESH_MS, busy / 2));
     },
     release() {
       released = true;
