@@ -16,6 +16,9 @@ vi.mock('../../model/views/StaffView', () => ({
   ),
 }));
 
+// jsdom lays nothing out, so it has nothing to scroll; the graded screen asks for it all the same.
+Element.prototype.scrollIntoView = () => undefined;
+
 const fourNotes: PlayExerciseRecord = { id: 'test-four', type: 'play', titleAr: 'أربع نغمات', notes: ['C4', 'D4', 'E4', 'F4'] };
 
 /** Plays notes as the Core would report them, all at once. */

@@ -3,7 +3,7 @@
 // that start, stop, play the targets or demonstrate a take without the Core.
 // Exports: PlayExerciseProps, PlayExercise.
 
-import { useEffect, useMemo, useRef, useState, type CSSProperties } from 'react';
+import { useEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode } from 'react';
 import { notesOf } from '../../model/catalogues';
 import { StaffView } from '../../model/views/StaffView';
 import { hasCore } from '../audio/bridge';
@@ -87,6 +87,15 @@ function TakeButtons({ take, targets }: { take: PlayTake; targets: readonly numb
   );
 }
 
+/** What the take came to, brought into view when it is graded: the score lies below the staff. */
+function TakeOutcome({ phase, children }: { phase: PlayTake['phase']; children: ReactNode }) {
+  const outcome = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    if (phase === 'graded') outcome.current?.scrollIntoView({ block: 'start' });
+  }, [phase]);
+  return <div ref={outcome} className="take-outcome">{children}</div>;
+}
+
 /** The camera mirror beside the take; it stays after grading so that it can hand over its notes. */
 function TakeMirror({ take, docked, onDockedChange }: { take: PlayTake; docked: boolean; onDockedChange: (docked: boolean) => void }) {
   return (
@@ -119,17 +128,19 @@ export function PlayExercise({ exercise, onScored }: PlayExerciseProps) {
           </section>
           {showFingering && <FingeringPanel places={places} grades={grades} targets={take.liveTargets} phase={phase} cursor={cursor} />}
         </div>
-        {(phase !== 'graded' || mirror) && (
-          <aside className="stage-side">
-            {mirror && <TakeMirror take={take} docked={docked} onDockedChange={setDocked} />}
-            {phase !== 'graded' && <SidePanel take={take} title={exercise.titleAr} />}
-          </aside>
-        )}
+        {/* The buttons stand beside the staff, where the panel asks for the microphone, so they
+            show without scrolling; the column stays after grading so the staff keeps its size. */}
+        <aside className="stage-side">
+          {mirror && <TakeMirror take={take} docked={docked} onDockedChange={setDocked} />}
+          {phase !== 'graded' && <SidePanel take={take} title={exercise.titleAr} />}
+          <TakeButtons take={take} targets={notes.map((n) => n.qIndex)} />
+        </aside>
       </div>
-      <Notices take={take} />
-      {best && (instrument.audio.measured ? <ResultsCard best={best} /> : <UnmeasuredCard instrument={instrument} />)}
-      {best && instrument.audio.measured && <TakeCurve frames={take.frames} verdicts={best.result.verdicts} refA4={take.refA4} />}
-      <TakeButtons take={take} targets={notes.map((n) => n.qIndex)} />
+      <TakeOutcome phase={phase}>
+        <Notices take={take} />
+        {best && (instrument.audio.measured ? <ResultsCard best={best} /> : <UnmeasuredCard instrument={instrument} />)}
+        {best && instrument.audio.measured && <TakeCurve frames={take.frames} verdicts={best.result.verdicts} refA4={take.refA4} />}
+      </TakeOutcome>
       {showFingering && <FingeringLine places={places} />}
     </div>
   );
