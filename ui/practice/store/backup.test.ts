@@ -83,6 +83,7 @@ describe('importMelodies', () => {
     ['no name', { nameAr: undefined }, { nameAr: untitled }],
     ['a name that is not a text', { nameAr: 42 }, { nameAr: untitled }],
     ['a name past 200 characters', { nameAr: 'ل'.repeat(250) }, { nameAr: 'ل'.repeat(200) }],
+    ['a name whose 200th character is outside the basic plane', { nameAr: 'ل'.repeat(199) + '𝄲'.repeat(3) }, { nameAr: 'ل'.repeat(199) + '𝄲' }],
     ['no tempo', { bpm: undefined }, { bpm: IMPORT_DEFAULT_BPM }],
     ['a tempo as text', { bpm: 'fast' }, { bpm: IMPORT_DEFAULT_BPM }],
     ['a tempo of 0', { bpm: 0 }, { bpm: IMPORT_DEFAULT_BPM }],

@@ -51,6 +51,12 @@ function numberOr(value: unknown, fallback: number, fits: (n: number) => boolean
   return isFiniteNumber(value) && fits(value) ? value : fallback;
 }
 
+// Cut by characters, not UTF-16 units: a sign outside the basic plane is two units, and cutting
+// between them would store half a character.
+function firstCharacters(text: string, count: number): string {
+  return Array.from(text).slice(0, count).join('');
+}
+
 /** A note needs its pitch and length; every other field takes its default when missing or ill-typed. */
 function importedNote(value: unknown): MelodyNote | undefined {
   if (!isRecord(value)) return undefined;
@@ -79,7 +85,7 @@ function importedMelody(value: unknown): Omit<Melody, 'id' | 'createdAt'> | unde
   if (notes.length === 0) return undefined;
   const { nameAr, editedAt } = value;
   const melody: Omit<Melody, 'id' | 'createdAt'> = {
-    nameAr: typeof nameAr === 'string' ? nameAr.slice(0, MAX_NAME_CHARS) : translate('compose.untitled'),
+    nameAr: typeof nameAr === 'string' ? firstCharacters(nameAr, MAX_NAME_CHARS) : translate('compose.untitled'),
     bpm: numberOr(value.bpm, IMPORT_DEFAULT_BPM, (bpm) => bpm > 0 && bpm <= 1000),
     notes,
   };
