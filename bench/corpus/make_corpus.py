@@ -54,9 +54,9 @@ def variable_length(value):
     return bytes(reversed(out))
 
 
-def midi_file(program, notes):
-    events = [
-        (0, bytes([0xFF, 0x51, 3]) + TEMPO_US.to_bytes(3, "big")),
+def channel_setup(program):
+    """The program, no reverb or chorus, and a pitch-bend range of two semitones."""
+    return [
         (0, bytes([0xC0, program])),
         (0, bytes([0xB0, 91, 0])),  # reverb send
         (0, bytes([0xB0, 93, 0])),  # chorus send
@@ -67,6 +67,10 @@ def midi_file(program, notes):
         (0, bytes([0xB0, 101, 127])),  # RPN null, so later data entries change nothing
         (0, bytes([0xB0, 100, 127])),
     ]
+
+
+def midi_file(program, notes):
+    events = [(0, bytes([0xFF, 0x51, 3]) + TEMPO_US.to_bytes(3, "big"))] + channel_setup(program)
     delta = TICKS_PER_BEAT  # half a second of silence first
     for q in notes:
         bend = 8192 + (2048 if q % 2 else 0)  # +50 cents for the quarter tone above the key

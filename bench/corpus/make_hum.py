@@ -13,7 +13,7 @@ import json
 import math
 import sys
 
-from make_corpus import TEMPO_US, TICKS_PER_BEAT, midi_bytes
+from make_corpus import TEMPO_US, TICKS_PER_BEAT, channel_setup, midi_bytes
 
 PROGRAM = 53  # Voice Oohs
 VELOCITY = 100
@@ -64,17 +64,7 @@ def main():
         sys.exit(__doc__)
     # The file's own clock runs at TEMPO_US; the phrase's beat is BPM on top of it.
     beat_s = 60 / BPM
-    events = [
-        (0, bytes([0xC0, PROGRAM])),
-        (0, bytes([0xB0, 91, 0])),  # reverb send
-        (0, bytes([0xB0, 93, 0])),  # chorus send
-        (0, bytes([0xB0, 101, 0])),  # RPN 0: pitch-bend range
-        (0, bytes([0xB0, 100, 0])),
-        (0, bytes([0xB0, 6, 2])),  # two semitones
-        (0, bytes([0xB0, 38, 0])),
-        (0, bytes([0xB0, 101, 127])),
-        (0, bytes([0xB0, 100, 127])),
-    ]
+    events = channel_setup(PROGRAM)
     rest = ticks(0.5)
     for q, beats in PHRASE:
         first, *others = note_events(q, beats * beat_s - BREATH_S)

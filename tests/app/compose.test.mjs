@@ -7,7 +7,7 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { freshHome, openScreen, openSession, recordEvents, sleep, waitFor } from './harness.mjs';
+import { clickButton, freshHome, openScreen, openSession, recordEvents, sleep, waitFor } from './harness.mjs';
 
 let session;
 let folder;
@@ -19,12 +19,6 @@ after(async () => {
   await session?.close();
   rmSync(folder, { recursive: true, force: true });
 });
-
-const clickButton = (driver, text) => driver.executeScript(`
-  const button = [...document.querySelectorAll('.compose button')].find((b) => b.textContent.trim() === arguments[0]);
-  if (!button) return false;
-  button.click();
-  return true;`, text);
 
 const selectorCount = (driver, selector) => driver.executeScript('return document.querySelectorAll(arguments[0]).length', selector);
 
@@ -44,14 +38,14 @@ test('a hum played into the loopback while recording is written, saved and pract
   await recordEvents(driver);
   await openScreen(driver, 'compose', '.screen.compose');
   await driver.executeScript('document.querySelector(\'[data-source="voice"]\').click()');
-  assert.ok(await clickButton(driver, '🎙 سجّل'), 'the record button is there');
+  assert.ok(await clickButton(driver, '🎙 سجّل', '.compose button'), 'the record button is there');
   const listening = await waitFor(() => driver.executeScript(
     'return (window.__seen ?? []).some(([name, text]) => name === "audio://status" && JSON.parse(text).listening)'), 5000);
   assert.ok(listening, 'the Core opened the microphone');
   await sleep(300);
   execFileSync('paplay', [wav]);
   await sleep(500);
-  assert.ok(await clickButton(driver, '■ أوقف'), 'the stop button is there');
+  assert.ok(await clickButton(driver, '■ أوقف', '.compose button'), 'the stop button is there');
   assert.ok(await waitFor(() => driver.executeScript('return !!document.querySelector(".compose .fix-card")'), 5000), 'notes were written');
 
   // Humming wavers: the notes are read whole once smoothing is on.

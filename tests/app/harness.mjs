@@ -243,6 +243,15 @@ export async function openScreen(driver, route, selector) {
   if (!found) throw new Error(`${route}: ${selector} did not appear`);
 }
 
+/** Clicks the first button (within `scope`) whose text is `text`; false when there is none. */
+export function clickButton(driver, text, scope = 'button') {
+  return driver.executeScript(`
+    const button = [...document.querySelectorAll(arguments[1])].find((b) => b.textContent.trim() === arguments[0]);
+    if (!button) return false;
+    button.click();
+    return true;`, text, scope);
+}
+
 /** Opens the microphone on the loopback through the page and waits until the Core reports it. */
 export async function startListening(driver) {
   const answer = await invoke(driver, 'start_listening', { device: null });

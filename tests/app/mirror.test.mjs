@@ -3,7 +3,7 @@
 // stored while the mirror watches.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { events, freshHome, invoke, openScreen, openSession, recordEvents, startListening, waitFor } from './harness.mjs';
+import { clickButton, events, freshHome, invoke, openScreen, openSession, recordEvents, startListening, waitFor } from './harness.mjs';
 
 let session;
 before(async () => {
@@ -16,12 +16,6 @@ before(async () => {
 after(async () => {
   await session?.close();
 });
-
-const clickButton = (driver, text) => driver.executeScript(`
-  const button = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === arguments[0]);
-  if (!button) return false;
-  button.click();
-  return true;`, text);
 
 const mirrorState = (driver) => driver.executeScript(
   'return document.querySelector(".mirror-panel")?.getAttribute("data-mirror") ?? null');

@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { freshHome, invoke, openSession, recordEvents, startListening, waitFor } from './harness.mjs';
+import { clickButton, freshHome, invoke, openSession, recordEvents, startListening, waitFor } from './harness.mjs';
 
 let session;
 before(async () => {
@@ -9,12 +9,6 @@ before(async () => {
 after(async () => {
   await session?.close();
 });
-
-const clickButton = (driver, text) => driver.executeScript(`
-  const button = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === arguments[0]);
-  if (!button) return false;
-  button.click();
-  return true;`, text);
 
 // C3 to C4, the major scale the exercise asks for, in quarter-tone steps.
 const SCALE = [96, 100, 104, 106, 110, 114, 118, 120];
