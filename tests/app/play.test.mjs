@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { clickButton, freshHome, invoke, openSession, recordEvents, startListening, waitFor } from './harness.mjs';
+import { clickButton, events, freshHome, invoke, openSession, recordEvents, startListening, waitFor } from './harness.mjs';
 
 let session;
 before(async () => {
@@ -28,7 +28,9 @@ test('a played scale heard through the loopback is graded and its attempt stored
   const stored = await waitFor(() => driver.executeScript(`
     const record = JSON.parse(localStorage.getItem('ludara/v1') ?? '{}');
     return (record.attempts ?? []).find((a) => a.exerciseId === 'u0-e8-play-do-major') ?? null;`), 20000, 250);
-  assert.ok(stored, 'the graded take was stored as an attempt');
+  const onsets = (await events(driver, 'audio://onset')).map((o) => `${o.t.toFixed(2)}:${o.strength.toFixed(0)}`).join(' ');
+  const live = await driver.executeScript('return document.querySelector(".live-panel")?.textContent ?? "no live panel"');
+  assert.ok(stored, `the graded take was stored as an attempt (onsets ${onsets}; ${live.slice(0, 80)})`);
   assert.equal(stored.instrumentId, 'oud');
   assert.equal(stored.passed, true, `score ${stored.score}`);
   assert.ok(stored.score >= 90, `score ${stored.score}`);

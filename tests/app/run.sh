@@ -12,9 +12,11 @@ cd "$root"
 screen_dir=$(mktemp -d "${TMPDIR:-/tmp}/ludara-screen.XXXXXX")
 trap 'rm -rf "$screen_dir"' EXIT
 export LUDARA_SCREEN_FILE=$screen_dir/Xvfb_screen0
+# A test that hangs (a web process once deadlocked inside its media pipeline while the camera
+# started) fails after three minutes instead of holding the whole run.
 run_files() {
   xvfb-run -a -s "-screen 0 1600x1000x24 -fbdir $screen_dir" dbus-run-session -- \
-    tests/support/with_pulseaudio.sh node --test --test-concurrency=1 "$@"
+    tests/support/with_pulseaudio.sh node --test --test-concurrency=1 --test-timeout=180000 "$@"
 }
 if [ $# -gt 0 ]; then
   run_files "$@"

@@ -17,12 +17,11 @@ import { translate } from '../strings';
 import { CentsNeedle } from '../widgets/CentsNeedle';
 import { SteadyReading } from '../widgets/steadyReading';
 import '../widgets/liveReading.css';
+import { PlayAgainWatch } from './playAgain';
 import type { LiveProgress, Phase } from './takeModel';
 
 export const REDRAW_MS = 160;
 const HEAR_IT_MS = 700;
-// A confident frame after the tracker finished starts the exercise over within the same take.
-const RESTART_CONFIDENCE = 0.85;
 
 export interface LivePanelProps {
   targets: readonly TargetNote[];
@@ -77,6 +76,17 @@ export function LivePanel(props: LivePanelProps) {
     return new LiveTracker(a.targets, a.config, a.refA4, a.title, a.timed);
   };
   const tracker = useRef<LiveTracker | null>(null);
+  // Set once the tracker is done: it tells a note played again from the last one ringing on.
+  const playAgain = useRef<PlayAgainWatch | null>(null);
+  const startAfresh = () => {
+    tracker.current = makeTracker();
+    playAgain.current = null;
+  };
+  const watchOnceDone = (t: number) => {
+    const current = tracker.current;
+    if (playAgain.current || current?.state().status !== 'done') return;
+    playAgain.current = new PlayAgainWatch(current.heard().at(-1)?.qIndex ?? null, trackerArgs.current.refA4, t);
+  };
   const latest = useRef<{ frame: PitchFrame | undefined; beat: number | null }>({ frame: undefined, beat: null });
   const steady = useRef(new SteadyReading(refA4));
   const phaseNow = useRef(phase);
@@ -87,7 +97,7 @@ export function LivePanel(props: LivePanelProps) {
   const [view, setView] = useState<View | null>(null);
 
   useEffect(() => {
-    tracker.current = makeTracker();
+    startAfresh();
     steady.current = new SteadyReading(trackerArgs.current.refA4);
     latest.current.frame = undefined;
     // makeTracker reads these through a ref; listing them here makes a new tracker when they change.
@@ -96,16 +106,16 @@ export function LivePanel(props: LivePanelProps) {
   useEffect(() => {
     const stops = [
       listen('audio://pitch-frame', (frame) => {
-        const current = tracker.current;
-        if (!current || phaseNow.current !== 'listening') return;
-        if (current.state().status === 'done' && frame.f0 !== null && frame.conf >= RESTART_CONFIDENCE) {
-          tracker.current = makeTracker();
-        }
-        tracker.current?.step(frame);
+        if (!tracker.current || phaseNow.current !== 'listening') return;
+        if (playAgain.current?.startsAgain(frame)) startAfresh();
+        tracker.current.step(frame);
+        watchOnceDone(frame.t);
         latest.current.frame = steady.current.push(frame);
       }),
       listen('audio://onset', (onset) => {
-        if (phaseNow.current === 'listening') tracker.current?.onset(onset);
+        if (phaseNow.current !== 'listening' || !tracker.current) return;
+        tracker.current.onset(onset);
+        watchOnceDone(onset.t);
       }),
       listen('audio://metronome-tick', (tick) => {
         latest.current.beat = tick.beat;

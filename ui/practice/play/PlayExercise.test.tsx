@@ -55,6 +55,24 @@ describe('PlayExercise', () => {
     expect(screen.getByText('🎙 أعد المحاولة')).toBeTruthy();
   });
 
+  it('finishes by itself when the onset detector finds an attack inside the last note', async () => {
+    render(<PlayExercise exercise={fourNotes} />);
+    fireEvent.click(screen.getByText('🎙 ابدأ'));
+    const frames = simulatedFrames([120, 124, 128, 130]);
+    // Two thirds into the last note: the tracker takes the note there, and the rest of it rings on.
+    const inside = frames[frames.length - 25].t;
+    act(() => {
+      for (const { onset, ...frame } of frames) {
+        emitLocal('audio://pitch-frame', frame);
+        if (onset || frame.t === inside) emitLocal('audio://onset', { t: frame.t, strength: 100 });
+      }
+    });
+    await wait(250);
+    expect(screen.queryByText('انتهى — أحسنت')).not.toBeNull();
+    await wait(1700);
+    expect(progressStore.attemptsFor('test-four').map((a) => a.score)).toEqual([100]);
+  });
+
   it('holds free play back until the student counts it', async () => {
     const onScored = vi.fn();
     render(<PlayExercise exercise={fourNotes} onScored={onScored} />);
