@@ -12,6 +12,7 @@ import type { PlayExercise as PlayExerciseRecord } from '../curriculum/types';
 import { translate } from '../strings';
 import { useSettings } from '../widgets/useStore';
 import { MirrorPanel } from '../../mirror/MirrorPanel';
+import { ContributeButton } from '../../community/ContributeButton';
 import { FingeringLine, FingeringPanel } from './FingeringPanel';
 import { LivePanel } from './LivePanel';
 import { TakeCurve } from '../compose/screen/TakeCurve';
@@ -140,6 +141,8 @@ export function PlayExercise({ exercise, onScored }: PlayExerciseProps) {
         <Notices take={take} />
         {best && (instrument.audio.measured ? <ResultsCard best={best} /> : <UnmeasuredCard instrument={instrument} />)}
         {best && instrument.audio.measured && <TakeCurve frames={take.frames} verdicts={best.result.verdicts} refA4={take.refA4} />}
+        {/* Keyed by the take, so that a new take is offered afresh rather than showing "sent". */}
+        {best && <ContributeButton key={take.run} takeRecord={take.contribution} />}
       </TakeOutcome>
       {showFingering && <FingeringLine places={places} />}
     </div>

@@ -17,6 +17,9 @@ import { useCaptureRecorder, usePracticeTimeMeter } from '../audio/screenListene
 import { useSettings } from '../widgets/useStore';
 import { recordTake, usageLogRunning } from '../store/usageLog';
 import type { MirrorNotes } from '../../mirror/takeNotes';
+import { gradedEvent, telemetry } from '../../community/telemetryChannel';
+import { takeRecord as contributionRecord } from '../../community/takeRecord';
+import type { TakeRecord } from '../../community/telemetry';
 import type { GradeResult } from '../grading/gradeTake';
 import { type LiveProgress, type Phase, attemptRecord, demonstrationOptions, mayStoreAttempt, mirrorAllowsStoring, takeRecord } from './takeModel';
 
@@ -73,15 +76,18 @@ export interface PlayTake {
   onMirrorNotes: (notes: MirrorNotes) => void;
   /** The frames of the last graded take, for drawing its curve. */
   frames: readonly PitchFrame[];
+  /** The last graded take's measurements as the student may contribute them; none before grading. */
+  contribution: () => TakeRecord | undefined;
 }
 
 interface GradedTake {
   frames: readonly PitchFrame[];
   onsets: readonly Onset[];
   result: GradeResult | null;
+  gradedAt: Date;
 }
 
-const notGraded: GradedTake = { frames: [], onsets: [], result: null };
+const notGraded: GradedTake = { frames: [], onsets: [], result: null, gradedAt: new Date(0) };
 
 interface GradeInputs {
   exercise: PlayExercise;
@@ -158,11 +164,12 @@ export function usePlayTake(exercise: PlayExercise, onScored?: (score: number) =
     const { frames, onsets } = recorder.endCapture();
     const inputs = { exercise, instrument, config, refA4, latencyMs: settings.latencyMs, timed };
     const outcome = gradeCapture(inputs, frames, onsets, take.t0 ?? 0);
-    graded.current = { frames, onsets, result: outcome?.result ?? null };
+    graded.current = { frames, onsets, result: outcome?.result ?? null, gradedAt: new Date() };
     setPhase('graded');
     setHeardNothing(outcome === null);
     setBest(outcome);
     if (!outcome) return;
+    telemetry.reportEvent(gradedEvent(instrument.id, exercise.id, outcome.result.score));
     if (!outcome.freePlay) onScored?.(outcome.result.score);
     const record = attemptRecord(exercise.id, outcome, new Date());
     if (mayStoreAttempt(measured, outcome.freePlay, false)) {
@@ -226,6 +233,12 @@ export function usePlayTake(exercise: PlayExercise, onScored?: (score: number) =
   };
 
   const [onProgress] = useState(() => (next: LiveProgress) => setProgress(next));
+  // Built only when the student presses the button: most takes are never contributed.
+  const contribution = () => {
+    const { frames, onsets, result, gradedAt } = graded.current;
+    if (!result) return undefined;
+    return contributionRecord({ instrumentId: instrument.id, exerciseId: exercise.id, score: result.score, gradedAt, frames, onsets });
+  };
   const [mirrorHooks] = useState(() => ({
     getOnsets: () => graded.current.onsets,
     getResult: () => graded.current.result,
@@ -239,6 +252,6 @@ export function usePlayTake(exercise: PlayExercise, onScored?: (score: number) =
   return {
     instrument, config, liveTargets, refA4, timed, phase, run, best, progress, heardNothing, countedAnyway,
     start, demonstrate, finish: () => finishNow.current(), countItAnyway, onProgress, ...mirrorHooks,
-    frames: graded.current.frames,
+    frames: graded.current.frames, contribution,
   };
 }
