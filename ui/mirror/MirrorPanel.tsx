@@ -167,7 +167,8 @@ export function MirrorPanel({ recording, preRoll = false, getOnsets, getResult, 
   }, []);
 
   useEffect(() => {
-    const notes = pipeline.current!.take(recording, preRoll, session.current !== null, () => host.current.getResult?.() ?? null);
+    const notes = pipeline.current!.take(recording, preRoll, session.current !== null,
+      () => ({ result: host.current.getResult?.() ?? null, onsets: host.current.getOnsets() }));
     if (!notes) return;
     if (notes.usable) {
       const samples = pipeline.current!.takeSamples();

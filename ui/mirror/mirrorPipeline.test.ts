@@ -75,7 +75,7 @@ describe('mirror pipeline per frame', () => {
 });
 
 describe('mirror pipeline take lifecycle', () => {
-  const noResult = () => null;
+  const noResult = () => ({ result: null, onsets: [] });
 
   it('keeps samples taken during the count-in and starts the play at the last pick sample', () => {
     const pipeline = new MirrorPipeline(oud);

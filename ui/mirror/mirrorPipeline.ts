@@ -6,7 +6,7 @@ import { handAxes, palmCentre, palmWidth, pickPoint, INDEX_MCP, MIDDLE_MCP, PINK
 import { HandTracker } from './handTracker';
 import type { MirrorProfile } from './mirrorProfile';
 import { HandRoleDecider, neckAxis, type HandRoles } from './roles';
-import { endOfTake, type FrettingSample, type MirrorNotes, type PickSample } from './takeNotes';
+import { deafSoFar, endOfTake, type FrettingSample, type MirrorNotes, type PickSample, type TakeHeard } from './takeNotes';
 
 export const LIGHT_EVERY_MS = 500;
 
@@ -95,14 +95,22 @@ export class MirrorPipeline {
   }
 
   /** Follows the host's take state; returns the notes when a recording has just stopped. */
-  take(recording: boolean, preRoll: boolean, attempted: boolean, result: () => Parameters<typeof endOfTake>[1]): MirrorNotes | null {
+  take(recording: boolean, preRoll: boolean, attempted: boolean, heard: () => TakeHeard): MirrorNotes | null {
     const wasRecording = this.recording;
     if ((recording || preRoll) && !this.armed) this.arm();
     this.armed = recording || preRoll;
     this.recording = recording;
     if (recording && !wasRecording) this.playStart = this.picks.length > 0 ? this.picks[this.picks.length - 1].t : null;
-    if (!recording && wasRecording) return endOfTake({ attempted, good: this.good, total: this.total }, result());
+    if (!recording && wasRecording) {
+      const samples = { ...this.takeSamples(), neckAxis: this.neckSeen ? this.lastNeck : null };
+      return endOfTake({ attempted, good: this.good, total: this.total }, heard(), samples, this.profile);
+    }
     return null;
+  }
+
+  /** The early alarm, asked once a few seconds into a recording: hands playing, nothing heard. */
+  deafSoFar(onsetsHeard: number): boolean {
+    return deafSoFar(this.profile, onsetsHeard, { good: this.good, total: this.total }, { fretting: this.fretting, picks: this.picks });
   }
 
   get takeArmed(): boolean {
