@@ -1,7 +1,7 @@
 // Drives the real application under the X display set up by run.sh: either plainly (to watch its
 // windows with xdotool) or through WebKit's WebDriver (to work inside the main window's page).
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
@@ -258,4 +258,56 @@ export async function startListening(driver) {
   if (!answer.ok) throw new Error(answer.error);
   const status = await waitFor(async () => (await events(driver, 'audio://status')).find((s) => s.listening), 5000);
   if (!status) throw new Error('the microphone did not open');
+}
+
+const SAMPLE_RATE = 48000;
+// Quarter-tone steps from C-1; A4 is step 138.
+const frequencyOf = (qIndex) => 440 * 2 ** ((qIndex - 138) / 24);
+
+/** A plucked tone per note ({qIndex, atMillis, millis}, as `play_melody` takes them), as 16-bit mono WAV bytes. */
+function pluckedWav(notes) {
+  const end = Math.max(...notes.map((n) => n.atMillis + n.millis)) + 300;
+  const samples = new Int16Array(Math.ceil((end / 1000) * SAMPLE_RATE));
+  for (const { qIndex, atMillis, millis } of notes) {
+    const f = frequencyOf(qIndex);
+    const start = Math.round((atMillis / 1000) * SAMPLE_RATE);
+    const length = Math.round((millis / 1000) * SAMPLE_RATE);
+    for (let i = 0; i < length && start + i < samples.length; i++) {
+      const t = i / SAMPLE_RATE;
+      const envelope = Math.min(1, t / 0.004) * Math.exp(-t * 2.5) * Math.min(1, (length - i) / 480);
+      let v = 0;
+      for (let h = 1; h <= 4; h++) v += Math.sin(2 * Math.PI * f * h * t) / h;
+      samples[start + i] += Math.round(6000 * envelope * v);
+    }
+  }
+  const header = Buffer.alloc(44);
+  header.write('RIFF', 0);
+  header.writeUInt32LE(36 + samples.byteLength, 4);
+  header.write('WAVEfmt ', 8);
+  header.writeUInt32LE(16, 16);
+  header.writeUInt16LE(1, 20);
+  header.writeUInt16LE(1, 22);
+  header.writeUInt32LE(SAMPLE_RATE, 24);
+  header.writeUInt32LE(SAMPLE_RATE * 2, 28);
+  header.writeUInt16LE(2, 32);
+  header.writeUInt16LE(16, 34);
+  header.write('data', 36);
+  header.writeUInt32LE(samples.byteLength, 40);
+  return Buffer.concat([header, Buffer.from(samples.buffer)]);
+}
+
+/**
+ * Plays notes into the loopback from outside the application, as an instrument before its
+ * microphone would: the application hears them but does not sound them. paplay's deep buffer keeps
+ * the sound whole on a busy machine, where the application's own low-latency output can break up.
+ * Resolves once they have been played.
+ */
+export function playFromOutside(notes) {
+  const file = path.join(mkdtempSync(path.join(os.tmpdir(), 'ludara-notes-')), 'notes.wav');
+  writeFileSync(file, pluckedWav(notes));
+  return new Promise((resolve, reject) => {
+    const player = spawn('paplay', [file], { stdio: 'ignore' });
+    player.on('error', reject);
+    player.on('exit', (code) => (code === 0 ? resolve() : reject(new Error(`paplay ended with ${code}`))));
+  });
 }

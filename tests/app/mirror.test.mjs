@@ -3,7 +3,7 @@
 // stored while the mirror watches.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { clickButton, events, freshHome, invoke, openScreen, openSession, recordEvents, startListening, waitFor } from './harness.mjs';
+import { clickButton, events, freshHome, openScreen, openSession, playFromOutside, recordEvents, startListening, waitFor } from './harness.mjs';
 
 let session;
 before(async () => {
@@ -100,7 +100,7 @@ test('a take with the mirror watching is still graded and stored', async () => {
   await startListening(driver);
 
   const notes = SCALE.map((qIndex, i) => ({ qIndex, atMillis: 300 + i * 750, millis: 600 }));
-  assert.equal((await invoke(driver, 'play_melody', { notes })).ok, true);
+  await playFromOutside(notes);
   const stored = await waitFor(() => driver.executeScript(`
     const record = JSON.parse(localStorage.getItem('ludara/v1') ?? '{}');
     return (record.attempts ?? []).find((a) => a.exerciseId === 'u0-e8-play-do-major') ?? null;`), 25000, 250);

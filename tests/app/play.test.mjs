@@ -1,6 +1,6 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { clickButton, events, freshHome, invoke, openSession, recordEvents, startListening, waitFor } from './harness.mjs';
+import { clickButton, events, freshHome, openSession, playFromOutside, recordEvents, startListening, waitFor } from './harness.mjs';
 
 let session;
 before(async () => {
@@ -23,7 +23,7 @@ test('a played scale heard through the loopback is graded and its attempt stored
   await startListening(driver);  // the screen opened the microphone; this waits for the Core to say so
 
   const notes = SCALE.map((qIndex, i) => ({ qIndex, atMillis: 300 + i * 750, millis: 600 }));
-  assert.equal((await invoke(driver, 'play_melody', { notes })).ok, true);
+  await playFromOutside(notes);
 
   const stored = await waitFor(() => driver.executeScript(`
     const record = JSON.parse(localStorage.getItem('ludara/v1') ?? '{}');
