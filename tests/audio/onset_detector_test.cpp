@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <random>
+#include <utility>
 #include <vector>
 
 #include "core/audio/analysis/fft.h"
@@ -100,6 +106,67 @@ TEST(Fft, MatchesTheDefinition) {
     }
     EXPECT_NEAR(re[k], sumRe, 1e-4);
     EXPECT_NEAR(im[k], sumIm, 1e-4);
+  }
+}
+
+// A plain radix-2 transform, one butterfly at a time, with the twiddle factors Fft documents:
+// per stage a running product from 1, times e^(−2πi/span) per step, in float.
+void referenceTransform(std::vector<float>& re, std::vector<float>& im) {
+  const std::size_t n = re.size();
+  for (std::size_t i = 1, j = 0; i < n; ++i) {
+    std::size_t bit = n >> 1;
+    for (; j & bit; bit >>= 1) j ^= bit;
+    j ^= bit;
+    if (i < j) {
+      std::swap(re[i], re[j]);
+      std::swap(im[i], im[j]);
+    }
+  }
+  for (std::size_t span = 2; span <= n; span <<= 1) {
+    const double angle = -2.0 * std::numbers::pi / static_cast<double>(span);
+    const auto stepRe = static_cast<float>(std::cos(angle));
+    const auto stepIm = static_cast<float>(std::sin(angle));
+    float wRe = 1.0f, wIm = 0.0f;
+    for (std::size_t k = 0; k < span / 2; ++k) {
+      for (std::size_t a = k; a < n; a += span) {
+        const std::size_t b = a + span / 2;
+        const float vRe = re[b] * wRe - im[b] * wIm;
+        const float vIm = re[b] * wIm + im[b] * wRe;
+        re[b] = re[a] - vRe;
+        im[b] = im[a] - vIm;
+        re[a] += vRe;
+        im[a] += vIm;
+      }
+      const float nextRe = wRe * stepRe - wIm * stepIm;
+      wIm = wRe * stepIm + wIm * stepRe;
+      wRe = nextRe;
+    }
+  }
+}
+
+// The butterflies run four at a time from span 8 on; they must round exactly as the scalar ones
+// (a fused multiply-add or a reordered sum would change the onset fluxes from build to build).
+TEST(Fft, VectorisedButterfliesAreBitIdenticalToScalar) {
+  std::mt19937 random(20261215);
+  std::uniform_real_distribution<float> sample(-1.0f, 1.0f);
+  for (const std::size_t n : {2u, 4u, 8u, 16u, 64u, 512u, 2048u, 4096u}) {
+    SCOPED_TRACE(n);
+    std::vector<float> re(n), im(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      re[i] = sample(random);
+      im[i] = sample(random);
+    }
+    std::vector<float> expectedRe = re, expectedIm = im;
+    referenceTransform(expectedRe, expectedIm);
+    Fft(n).transform(re.data(), im.data());
+    std::size_t differing = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+      if (std::bit_cast<std::uint32_t>(re[k]) != std::bit_cast<std::uint32_t>(expectedRe[k]) ||
+          std::bit_cast<std::uint32_t>(im[k]) != std::bit_cast<std::uint32_t>(expectedIm[k])) {
+        ++differing;
+      }
+    }
+    EXPECT_EQ(differing, 0u);
   }
 }
 
