@@ -19,6 +19,7 @@ ludara::shell::ShellOptions readOptions(int argc, char** argv) {
   ludara::shell::ShellOptions options;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--automation") == 0) options.automation = true;
+    if (std::strcmp(argv[i], "--stamp-events") == 0) options.stampEvents = true;
   }
   return options;
 }
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
   });
 
   windows = std::make_unique<shell::Windows>(options, dispatcher);
-  audio::startEngine(engine, audioHost, std::make_shared<shell::WebViewEventSink>(windows->mainView()));
+  audio::startEngine(engine, audioHost, std::make_shared<shell::WebViewEventSink>(windows->mainView(), options.stampEvents));
   windows->handOffLater();
   gtk_main();
 

@@ -1,5 +1,6 @@
 #include "core/shell/page_channel.h"
 
+#include <chrono>
 #include <memory>
 #include <variant>
 
@@ -58,6 +59,12 @@ gboolean onMessage(WebKitUserContentManager*, JSCValue* message, WebKitScriptMes
   return TRUE;
 }
 
+double wallMillis() {
+  return std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+std::string millisText(double ms) { return Json(ms).dump(); }
+
 }  // namespace
 
 void connectCommandChannel(WebKitUserContentManager* manager, const Dispatcher& dispatcher) {
@@ -66,7 +73,8 @@ void connectCommandChannel(WebKitUserContentManager* manager, const Dispatcher& 
                    const_cast<Dispatcher*>(&dispatcher));
 }
 
-WebViewEventSink::WebViewEventSink(WebKitWebView* view) : m_view(view) {
+WebViewEventSink::WebViewEventSink(WebKitWebView* view, bool stamped)
+    : m_view(view), m_stamped(stamped), m_originMs(stamped ? wallMillis() : 0) {
   g_signal_connect_swapped(view, "destroy", G_CALLBACK(detach), this);
 }
 
@@ -82,14 +90,14 @@ void WebViewEventSink::emit(std::string_view name, std::string payloadJson) {
     std::lock_guard lock(m_mutex);
     if (!m_view) return;
     first = m_waiting.empty();
-    m_waiting.emplace_back(std::string(name), std::move(payloadJson));
+    m_waiting.push_back({std::string(name), std::move(payloadJson), m_stamped ? wallMillis() : 0});
   }
   if (first) g_idle_add_full(G_PRIORITY_DEFAULT, flush, this, nullptr);
 }
 
 gboolean WebViewEventSink::flush(gpointer data) {
   auto* self = static_cast<WebViewEventSink*>(data);
-  std::vector<std::pair<std::string, std::string>> batch;
+  std::vector<Waiting> batch;
   WebKitWebView* view = nullptr;
   {
     std::lock_guard lock(self->m_mutex);
@@ -100,9 +108,15 @@ gboolean WebViewEventSink::flush(gpointer data) {
   std::string script = "window.__ludaraDeliver&&window.__ludaraDeliver([";
   for (std::size_t i = 0; i < batch.size(); ++i) {
     if (i) script += ',';
-    script += '[' + Json(batch[i].first).dump() + ',' + batch[i].second + ']';
+    script += '[' + Json(batch[i].name).dump() + ',' + batch[i].payloadJson + ']';
   }
-  script += "]);";
+  script += ']';
+  if (self->m_stamped) {
+    script += ",{\"originMs\":" + millisText(self->m_originMs) + ",\"emittedMs\":[";
+    for (std::size_t i = 0; i < batch.size(); ++i) script += (i ? "," : "") + millisText(batch[i].emittedMs);
+    script += "],\"flushedMs\":" + millisText(wallMillis()) + '}';
+  }
+  script += ");";
   webkit_web_view_evaluate_javascript(view, script.c_str(), static_cast<gssize>(script.size()),
                                       nullptr, nullptr, nullptr, nullptr, nullptr);
   return G_SOURCE_REMOVE;

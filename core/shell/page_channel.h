@@ -22,19 +22,31 @@ void connectCommandChannel(WebKitUserContentManager* manager, const Dispatcher& 
 //
 // The sink lets go of the view when the view is destroyed (closing the main window): a flush
 // already posted then finds no view, and later events are dropped.
+//
+// A stamped sink, for measuring how long events take to reach the page, also hands the page a
+// second argument: {originMs, emittedMs: [...], flushedMs}, wall-clock milliseconds of the sink's
+// creation (within a millisecond of the engine clock's origin, since the engine starts right after
+// it), of each event's emission and of the delivery call. Off in normal runs.
 class WebViewEventSink final : public EventSink {
  public:
   // Main thread. The sink must outlive the view.
-  explicit WebViewEventSink(WebKitWebView* view);
+  explicit WebViewEventSink(WebKitWebView* view, bool stamped = false);
   void emit(std::string_view name, std::string payloadJson) override;
 
  private:
+  struct Waiting {
+    std::string name;
+    std::string payloadJson;
+    double emittedMs;
+  };
   static gboolean flush(gpointer self);
   static void detach(WebViewEventSink* self);
 
   std::mutex m_mutex;
   WebKitWebView* m_view;  // null once the view is gone
-  std::vector<std::pair<std::string, std::string>> m_waiting;
+  std::vector<Waiting> m_waiting;
+  const bool m_stamped;
+  const double m_originMs;
 };
 
 }  // namespace ludara::shell

@@ -12,6 +12,8 @@ namespace ludara::shell {
 struct ShellOptions {
   // Test runs are driven through WebKit's WebDriver, which may only steer views created for it.
   bool automation = false;
+  // Benchmarks time the events' way to the page; see WebViewEventSink.
+  bool stampEvents = false;
 };
 
 // True for an address of the application's own pages.
