@@ -3,6 +3,7 @@
 #include <iostream>
 #include <thread>
 
+#include <malloc.h>
 #include <pthread.h>
 
 #include "service/options.h"
@@ -31,10 +32,24 @@ std::thread stopOnSignal(ludara::server::Service& service) {
   });
 }
 
+// Every call arrives on a fresh TLS connection whose buffers are freed when it closes. glibc
+// would hand that memory back to the system after each one (madvise on the worker threads'
+// arenas, and a TLB shootdown on every core with it), which took about a tenth of the service's
+// CPU in a profile of 100 members polling a room. Holding up to 64 MiB instead leaves a few
+// dozen such calls in a minute.
+void keepFreedMemory() {
+  constexpr int kKeepBytes = 64 << 20;
+  // A fixed mmap threshold also stops glibc from raising the trim threshold behind our back.
+  constexpr int kMapAbove = 4 << 20;
+  mallopt(M_TRIM_THRESHOLD, kKeepBytes);
+  mallopt(M_MMAP_THRESHOLD, kMapAbove);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace ludara::server;
+  keepFreedMemory();
   try {
     const Options o = parseOptions(argc, argv, 1);
     if (!o.get("cert") || !o.get("key") || !o.get("public-url") || !o.words.empty()) {
