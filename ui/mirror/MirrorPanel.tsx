@@ -18,7 +18,10 @@ import { drawMirror } from './mirrorDrawing';
 import { initialDisplay, MirrorPipeline, type MirrorDisplay } from './mirrorPipeline';
 import { mirrorProfile, type MirrorProfile } from './mirrorProfile';
 import { dockFractions, neighbourSize, restingPlace } from './panelLayout';
+import { ReplayRecorder, type ReplayFrame } from './replay';
 import type { MirrorNotes } from './takeNotes';
+import { followHand, initialZoom, type ZoomState } from './zoom';
+import { drawZoom, ZoomHeader, ZoomShowButton, type ZoomHand } from './ZoomView';
 import './mirror.css';
 
 export interface MirrorPanelProps {
@@ -28,13 +31,16 @@ export interface MirrorPanelProps {
   preRoll?: boolean;
   getOnsets: () => readonly Onset[];
   getResult?: () => GradeResult | null;
-  /** Called once when a recording stops. */
-  onNotes?: (notes: MirrorNotes) => void;
+  /** Called once when a recording stops, with the take's film for watching its notes again. */
+  onNotes?: (notes: MirrorNotes, film: readonly ReplayFrame<Blob>[]) => void;
   docked?: boolean;
   onDockedChange?: (docked: boolean) => void;
 }
 
 const REFRESH_MS = 250;
+const DEAF_CHECK_MS = 8000;
+const FILM_WIDTH = 400;
+const FILM_QUALITY = 0.55;
 const DOCK_WIDTH_PX = 900;
 const INTERACTIVE = 'button, a, input, select, textarea, [role="button"]';
 
@@ -135,6 +141,48 @@ function useDockDrag(docked: boolean, card: React.RefObject<HTMLElement | null>,
   return { place, dragging: drag !== null, handlers: { onPointerDown, onPointerMove, onPointerUp, onPointerCancel: onPointerUp } };
 }
 
+/** The early alarm, raised once a take has recorded a while: the hands play and no onset arrived. */
+function useDeafAlarm(recording: boolean, check: (onsets: number) => boolean): boolean {
+  const [deaf, setDeaf] = useState(false);
+  const checkNow = useRef(check);
+  checkNow.current = check;
+  useEffect(() => {
+    setDeaf(false);
+    if (!recording) return;
+    let onsets = 0;
+    const stop = listen('audio://onset', () => {
+      onsets += 1;
+    });
+    const timer = setTimeout(() => setDeaf(checkNow.current(onsets)), DEAF_CHECK_MS);
+    return () => {
+      stop();
+      clearTimeout(timer);
+    };
+  }, [recording]);
+  return deaf && recording;
+}
+
+/** The take's low-rate film: small JPEG frames, one encoding at a time so that a slow encoder never piles up work. */
+class FilmCamera {
+  readonly recorder = new ReplayRecorder<Blob>();
+  private readonly surface = document.createElement('canvas');
+  private encoding = false;
+
+  shoot(video: HTMLVideoElement, t: number): void {
+    if (this.encoding || !this.recorder.due(t) || !video.videoWidth || !video.videoHeight) return;
+    this.surface.width = FILM_WIDTH;
+    this.surface.height = Math.round((FILM_WIDTH * video.videoHeight) / video.videoWidth);
+    const ctx = this.surface.getContext('2d');
+    if (!ctx) return;
+    ctx.drawImage(video, 0, 0, this.surface.width, this.surface.height);
+    this.encoding = true;
+    this.surface.toBlob((blob) => {
+      this.encoding = false;
+      if (blob) this.recorder.push(t, blob);
+    }, 'image/jpeg', FILM_QUALITY);
+  }
+}
+
 export function MirrorPanel({ recording, preRoll = false, getOnsets, getResult, onNotes, docked: hostDocked, onDockedChange }: MirrorPanelProps) {
   const settings = useSettings();
   const profile = mirrorProfile(instrumentById(settings.instrumentId));
@@ -153,6 +201,19 @@ export function MirrorPanel({ recording, preRoll = false, getOnsets, getResult, 
   const running = status.state === 'running';
   const armed = recording || preRoll;
   const dock = useDockDrag(docked && running, card, settings.dockX, settings.dockY);
+  const film = useRef<FilmCamera | null>(null);
+  film.current ??= new FilmCamera();
+  const zoomCanvas = useRef<HTMLCanvasElement | null>(null);
+  const zoomState = useRef<ZoomState>(initialZoom());
+  const [zoomHand, setZoomHand] = useState<ZoomHand>('fretting');
+  // Read by the camera's frame callback, which outlives renders.
+  const zoomChoice = useRef({ hand: zoomHand, reach: settings.zoomReach });
+  zoomChoice.current = { hand: zoomHand, reach: settings.zoomReach };
+  const deaf = useDeafAlarm(recording, (onsets) => pipeline.current!.deafSoFar(onsets));
+  // Hiding the zoom forgets where it looked; shown again, it starts from the whole picture.
+  useEffect(() => {
+    if (!settings.zoomShown) zoomState.current = initialZoom();
+  }, [settings.zoomShown]);
 
   // The host's latest callbacks, read when a recording stops rather than captured at start.
   const host = useRef({ getOnsets, getResult, onNotes });
@@ -169,6 +230,7 @@ export function MirrorPanel({ recording, preRoll = false, getOnsets, getResult, 
   useEffect(() => {
     const notes = pipeline.current!.take(recording, preRoll, session.current !== null,
       () => ({ result: host.current.getResult?.() ?? null, onsets: host.current.getOnsets() }));
+    if (recording) film.current!.recorder.clear();
     if (!notes) return;
     if (notes.usable) {
       const samples = pipeline.current!.takeSamples();
@@ -178,7 +240,7 @@ export function MirrorPanel({ recording, preRoll = false, getOnsets, getResult, 
         onsets: host.current.getOnsets().length, clockSynced: clockSynced(),
       });
     }
-    host.current.onNotes?.(notes);
+    host.current.onNotes?.(notes, [...film.current!.recorder.frames]);
   }, [recording, preRoll]);
 
   useEffect(() => {
@@ -192,7 +254,16 @@ export function MirrorPanel({ recording, preRoll = false, getOnsets, getResult, 
     if (video && canvas.current) drawMirror(canvas.current, video, frame.hands);
     const outcome = pipeline.current!.frame(frame, performance.now(), () => camera.sampleLuminance());
     latest.current = outcome.display;
-    if (outcome.recorded && video) recordFrame(video, outcome.recorded);
+    if (video && zoomCanvas.current) {
+      const now = performance.now() / 1000;
+      const { hand, reach } = zoomChoice.current;
+      zoomState.current = followHand(zoomState.current, outcome.zoom[hand], reach, now);
+      drawZoom(zoomCanvas.current, video, zoomState.current, now);
+    }
+    if (outcome.recorded && video) {
+      recordFrame(video, outcome.recorded);
+      film.current!.shoot(video, frame.t);
+    }
   };
 
   const switchOn = () => {
@@ -216,6 +287,7 @@ export function MirrorPanel({ recording, preRoll = false, getOnsets, getResult, 
     session.current = null;
     camera?.stop();
     pipeline.current!.reset();
+    zoomState.current = initialZoom();
     latest.current = null;
     setShown(null);
     setStatus({ state: 'idle' });
@@ -267,6 +339,13 @@ export function MirrorPanel({ recording, preRoll = false, getOnsets, getResult, 
       {running && (
         <>
           <div className="mirror-view"><canvas ref={canvas} /></div>
+          {deaf && <div className="notice warning" role="status" data-part="deaf">{translate('vision.fusion.deafLive')}</div>}
+          {settings.zoomShown ? (
+            <div className="mirror-zoom" data-part="zoom">
+              <ZoomHeader profile={profile} hand={zoomHand} onSwap={() => setZoomHand(zoomHand === 'fretting' ? 'picking' : 'fretting')} />
+              <canvas ref={zoomCanvas} className="zoom-view" />
+            </div>
+          ) : <ZoomShowButton />}
           {!armed && !floating && <Checklist items={display.checklist} />}
           <StatusLine display={display} profile={profile} docked={floating} />
         </>

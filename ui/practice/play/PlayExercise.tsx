@@ -12,6 +12,7 @@ import type { PlayExercise as PlayExerciseRecord } from '../curriculum/types';
 import { translate } from '../strings';
 import { useSettings } from '../widgets/useStore';
 import { MirrorPanel } from '../../mirror/MirrorPanel';
+import { MirrorTakeNotes } from '../../mirror/MirrorTakeNotes';
 import { ContributeButton } from '../../community/ContributeButton';
 import { FingeringLine, FingeringPanel } from './FingeringPanel';
 import { LivePanel } from './LivePanel';
@@ -118,6 +119,9 @@ export function PlayExercise({ exercise, onScored }: PlayExerciseProps) {
   const tracking = phase === 'countIn' || phase === 'listening';
   const grades = staffGrades(notes.length, best?.result.verdicts ?? null, tracking ? progress?.marks ?? null : null);
   const cursor = phase === 'listening' && progress && progress.cursor < notes.length ? progress.cursor : null;
+  // A take the camera saw played but the microphone never heard is not shown as a result.
+  const shownBest = take.mirrorNotes?.problem === 'heardNothingButSaw' ? null : best;
+  const review = { explanations: take.mirrorNotes?.fusion?.explanations ?? {}, film: take.mirrorFilm };
 
   return (
     <div className="play-exercise" data-phase={phase}>
@@ -139,8 +143,9 @@ export function PlayExercise({ exercise, onScored }: PlayExerciseProps) {
       </div>
       <TakeOutcome phase={phase}>
         <Notices take={take} />
-        {best && (instrument.audio.measured ? <ResultsCard best={best} /> : <UnmeasuredCard instrument={instrument} />)}
-        {best && instrument.audio.measured && <TakeCurve frames={take.frames} verdicts={best.result.verdicts} refA4={take.refA4} />}
+        {shownBest && (instrument.audio.measured ? <ResultsCard best={shownBest} mirror={review} /> : <UnmeasuredCard instrument={instrument} />)}
+        {shownBest && instrument.audio.measured && <TakeCurve frames={take.frames} verdicts={shownBest.result.verdicts} refA4={take.refA4} />}
+        {phase === 'graded' && <MirrorTakeNotes notes={take.mirrorNotes} />}
         {/* Keyed by the take, so that a new take is offered afresh rather than showing "sent". */}
         {best && <ContributeButton key={take.run} takeRecord={take.contribution} />}
       </TakeOutcome>

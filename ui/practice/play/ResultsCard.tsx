@@ -3,13 +3,51 @@
 // says why there is no grade.
 // Exports: ResultsCard, UnmeasuredCard.
 
+import { useState } from 'react';
+import type { Explanation } from '../../mirror/fusion';
+import { CameraRemark } from '../../mirror/MirrorTakeNotes';
+import { replaySpan, type ReplayFrame } from '../../mirror/replay';
+import { ReplayPlayer } from '../../mirror/ReplayPlayer';
 import { formatNumber } from '../../model/arabicText';
 import type { Instrument } from '../../model/instruments';
 import type { BestOfResult } from '../grading/bestTry';
+import type { NoteVerdict } from '../grading/gradeTake';
 import { translate } from '../strings';
 import { gradeBadge, scoreTone } from './takeModel';
 
-export function ResultsCard({ best }: { best: BestOfResult }) {
+/** What the camera mirror adds to the rows: its remarks on missed notes and the take's film. */
+export interface MirrorReview {
+  explanations: Readonly<Record<number, Explanation>>;
+  film: readonly ReplayFrame<Blob>[];
+}
+
+function VerdictRow({ verdict, mirror }: { verdict: NoteVerdict; mirror?: MirrorReview }) {
+  const [watching, setWatching] = useState<ReturnType<typeof replaySpan>>(null);
+  const badge = gradeBadge(verdict);
+  const explanation = mirror?.explanations[verdict.index];
+  const played = verdict.played;
+  return (
+    <li className="verdict-row" data-outcome={verdict.outcome} data-grade={badge.grade}>
+      <span className="verdict-number">{formatNumber(verdict.index + 1)}</span>
+      <span className="verdict-message">
+        {verdict.messageAr}
+        {explanation && <CameraRemark explanation={explanation} />}
+      </span>
+      {played && mirror && mirror.film.length > 0 && (
+        <button type="button" data-action="watch" onClick={() => setWatching(replaySpan(mirror.film, played))}>
+          {translate('vision.replay.watch')}
+        </button>
+      )}
+      <span className={`grade-badge tone-${badge.tone}`}>{`${badge.symbol} ${translate(`grade.${badge.grade}`)}`}</span>
+      {watching && mirror && (
+        <ReplayPlayer frames={mirror.film} span={watching} onClose={() => setWatching(null)}
+          label={translate('vision.replay.watching', { name: verdict.expected.nameAr })} />
+      )}
+    </li>
+  );
+}
+
+export function ResultsCard({ best, mirror }: { best: BestOfResult; mirror?: MirrorReview }) {
   const { result, chosen, attempts } = best;
   return (
     <section className="card results-card" data-card="results">
@@ -23,16 +61,7 @@ export function ResultsCard({ best }: { best: BestOfResult }) {
         <span className="score-label muted">{translate('exercise.score')}</span>
       </div>
       <ol className="verdict-rows">
-        {result.verdicts.map((verdict) => {
-          const badge = gradeBadge(verdict);
-          return (
-            <li key={verdict.index} className="verdict-row" data-outcome={verdict.outcome} data-grade={badge.grade}>
-              <span className="verdict-number">{formatNumber(verdict.index + 1)}</span>
-              <span className="verdict-message">{verdict.messageAr}</span>
-              <span className={`grade-badge tone-${badge.tone}`}>{`${badge.symbol} ${translate(`grade.${badge.grade}`)}`}</span>
-            </li>
-          );
-        })}
+        {result.verdicts.map((verdict) => <VerdictRow key={verdict.index} verdict={verdict} mirror={mirror} />)}
         {result.extras.map((extra, i) => (
           <li key={`extra-${i}`} className="verdict-row extra" data-outcome="extra">
             <span className="verdict-number">+</span>

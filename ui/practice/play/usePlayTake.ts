@@ -16,6 +16,7 @@ import { type Attempt, progressStore } from '../store/progressStore';
 import { useCaptureRecorder, usePracticeTimeMeter } from '../audio/screenListeners';
 import { useSettings } from '../widgets/useStore';
 import { recordTake, usageLogRunning } from '../store/usageLog';
+import type { ReplayFrame } from '../../mirror/replay';
 import type { MirrorNotes } from '../../mirror/takeNotes';
 import { gradedEvent, telemetry } from '../../community/telemetryChannel';
 import { takeRecord as contributionRecord } from '../../community/takeRecord';
@@ -73,7 +74,10 @@ export interface PlayTake {
   /** What the camera mirror asks of the take once recording stops, and where its notes arrive. */
   getOnsets: () => readonly Onset[];
   getResult: () => GradeResult | null;
-  onMirrorNotes: (notes: MirrorNotes) => void;
+  onMirrorNotes: (notes: MirrorNotes, film: readonly ReplayFrame<Blob>[]) => void;
+  /** The mirror's notes on the last take, and the film of the last filmed take. */
+  mirrorNotes: MirrorNotes | null;
+  mirrorFilm: readonly ReplayFrame<Blob>[];
   /** The frames of the last graded take, for drawing its curve. */
   frames: readonly PitchFrame[];
   /** The last graded take's measurements as the student may contribute them; none before grading. */
@@ -137,6 +141,7 @@ export function usePlayTake(exercise: PlayExercise, onScored?: (score: number) =
   const graded = useRef<GradedTake>(notGraded);
   const awaitingMirror = useRef<Omit<Attempt, 'id'> | null>(null);
   const [mirrorNotes, setMirrorNotes] = useState<MirrorNotes | null>(null);
+  const [mirrorFilm, setMirrorFilm] = useState<readonly ReplayFrame<Blob>[]>([]);
   const mirrorOn = settings.mirror;
   const phaseNow = useRef(phase);
   phaseNow.current = phase;
@@ -242,8 +247,9 @@ export function usePlayTake(exercise: PlayExercise, onScored?: (score: number) =
   const [mirrorHooks] = useState(() => ({
     getOnsets: () => graded.current.onsets,
     getResult: () => graded.current.result,
-    onMirrorNotes: (notes: MirrorNotes) => {
+    onMirrorNotes: (notes: MirrorNotes, film: readonly ReplayFrame<Blob>[]) => {
       setMirrorNotes(notes);
+      setMirrorFilm(film);
       const held = awaitingMirror.current;
       awaitingMirror.current = null;
       if (held && mirrorAllowsStoring(true, notes)) progressStore.addAttempt(held);
@@ -251,7 +257,7 @@ export function usePlayTake(exercise: PlayExercise, onScored?: (score: number) =
   }));
   return {
     instrument, config, liveTargets, refA4, timed, phase, run, best, progress, heardNothing, countedAnyway,
-    start, demonstrate, finish: () => finishNow.current(), countItAnyway, onProgress, ...mirrorHooks,
+    start, demonstrate, finish: () => finishNow.current(), countItAnyway, onProgress, ...mirrorHooks, mirrorNotes, mirrorFilm,
     frames: graded.current.frames, contribution,
   };
 }

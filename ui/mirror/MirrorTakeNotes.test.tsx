@@ -1,0 +1,52 @@
+// @vitest-environment jsdom
+// What a graded take shows of the mirror: warnings, the notes card, the camera's remark on a
+// missed note and the replay button, only when the take was filmed.
+import { cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { ResultsCard } from '../practice/play/ResultsCard';
+import { MirrorTakeNotes } from './MirrorTakeNotes';
+import { gradeResult, verdicts } from './takeFixtures';
+import type { MirrorNotes } from './takeNotes';
+
+afterEach(cleanup);
+
+const notes = (over: Partial<MirrorNotes>): MirrorNotes => ({
+  usable: true, attempted: true, driftPalms: 0, driftNotable: false, directionKnown: false, fusion: null, problem: null, verdicts: null, ...over,
+});
+
+describe('the mirror under a graded take', () => {
+  it.each([
+    { name: 'camera off: nothing', notes: notes({ usable: false, attempted: false }), texts: [] },
+    { name: 'watched too poorly', notes: notes({ usable: false }), texts: ['ملاحظات المرآة', 'لم أرَ ما يكفي لأقول شيئاً عن هذه المحاولة'] },
+    { name: 'hands played, nothing heard', notes: notes({ problem: 'heardNothingButSaw' }),
+      texts: ['أرى يديك تعزفان ولا يصل إليّ صوت — العطل عندي لا عندك. راجع مدخل الصوت في الإعدادات', 'لم أحتسب هذه المحاولة'] },
+    { name: 'heard, hands not seen', notes: notes({ problem: 'sawNothingButHeard' }), texts: ['أسمعك تعزف ولا أرى يديك — اضبط الكاميرا لترى يديك'] },
+    { name: 'a usable take with nothing to say', notes: notes({}), texts: [] },
+  ])('$name', ({ notes: n, texts }) => {
+    const { container } = render(<MirrorTakeNotes notes={n} />);
+    expect([...container.querySelectorAll('h2, p, .notice')].map((e) => e.textContent)).toEqual(texts);
+  });
+
+  const best = { result: gradeResult(verdicts([{ at: [0.5, 0.8] }, {}, { at: [2, 2.3] }])), chosen: null, attempts: 1, freePlay: false };
+  const film = Array.from({ length: 36 }, (_, n) => ({ t: n / 12, frame: new Blob(['x'], { type: 'image/jpeg' }) }));
+
+  it('tags a missed note with what the camera saw and offers a replay on played rows of a filmed take', () => {
+    URL.createObjectURL = vi.fn(() => 'blob:frame');
+    URL.revokeObjectURL = vi.fn();
+    render(<ResultsCard best={best} mirror={{ explanations: { 1: 'notStruck' }, film }} />);
+    expect(screen.getByText('بالكاميرا').parentElement?.textContent).toContain('لم أرَ ضربةً هنا أصلاً');
+    const buttons = screen.getAllByRole('button', { name: 'أرِني' });
+    expect(buttons).toHaveLength(2);
+    fireEvent.click(buttons[0]);
+    expect(screen.getByText('دوكاه — شاهد نفسك')).toBeTruthy();
+    expect(document.querySelector('[data-part="replay"]')?.getAttribute('data-speed')).toBe('0.5');
+    expect(screen.getByRole('button', { name: '×٠.٢٥' })).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: 'أغلِق' }));
+    expect(document.querySelector('[data-part="replay"]')).toBeNull();
+  });
+
+  it('offers no replay without a film', () => {
+    render(<ResultsCard best={best} mirror={{ explanations: {}, film: [] }} />);
+    expect(screen.queryByRole('button', { name: 'أرِني' })).toBeNull();
+  });
+});
