@@ -131,6 +131,9 @@ Windows::Windows(const ShellOptions& options, const Dispatcher& dispatcher) : m_
       "base-data-directory", dataDir.c_str(), "base-cache-directory", cacheDir.c_str(), nullptr);
   m_context = webkit_web_context_new_with_website_data_manager(data);
   g_object_unref(data);
+  // One local application with its pages in memory already: no back-forward page cache and the
+  // smallest memory cache, rather than a browser's.
+  webkit_web_context_set_cache_model(m_context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   registerAssetScheme(m_context);
   if (m_options.automation) {
     webkit_web_context_set_automation_allowed(m_context, TRUE);

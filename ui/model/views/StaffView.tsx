@@ -6,7 +6,6 @@ import {
   type StaffRequest, fitScale, paperColour, selfSizedHeight, staffCaption, staffInitialHeight,
   staffRedrawKey, staffWidth,
 } from '../staff';
-import { drawStaffOverlay, engraveStaff, musicFontsReady } from './staffEngraving';
 import { palette } from './palette';
 import { arabicFontFamily } from '../font';
 
@@ -19,16 +18,25 @@ const visuallyHidden: CSSProperties = {
   position: 'absolute', width: 1, height: 1, overflow: 'hidden', clip: 'rect(0 0 0 0)', whiteSpace: 'nowrap',
 };
 
-function useMusicFonts(): boolean {
-  const [ready, setReady] = useState(false);
+type Engraving = typeof import('./staffEngraving');
+
+/**
+ * The engraver once it and its music fonts are loaded. VexFlow and its fonts are most of the
+ * page's script, and the main window opens on screens without a staff, so they load on first use.
+ */
+function useEngraving(): Engraving | null {
+  const [engraving, setEngraving] = useState<Engraving | null>(null);
   useEffect(() => {
     let live = true;
-    void musicFontsReady().then(() => live && setReady(true));
+    void import('./staffEngraving').then(async (loaded) => {
+      await loaded.musicFontsReady();
+      if (live) setEngraving(loaded);
+    });
     return () => {
       live = false;
     };
   }, []);
-  return ready;
+  return engraving;
 }
 
 /**
@@ -53,7 +61,7 @@ export function StaffView(props: StaffViewProps): ReactElement | null {
   const host = useRef<HTMLDivElement>(null);
   const latest = useRef(props);
   latest.current = props;
-  const fontsReady = useMusicFonts();
+  const engraving = useEngraving();
   const [containerWidth, frame] = useContainerWidth();
   const [autoHeight, setAutoHeight] = useState(staffInitialHeight);
   const [failure, setFailure] = useState<string | null>(null);
@@ -65,11 +73,11 @@ export function StaffView(props: StaffViewProps): ReactElement | null {
 
   useLayoutEffect(() => {
     const target = host.current;
-    if (!fontsReady || !target || empty) return;
+    if (!engraving || !target || empty) return;
     const request = latest.current;
     try {
-      const { svg, measure } = engraveStaff(target, request, height);
-      const rows = drawStaffOverlay(svg, request, measure);
+      const { svg, measure } = engraving.engraveStaff(target, request, height);
+      const rows = engraving.drawStaffOverlay(svg, request, measure);
       setFailure(null);
       if (request.height === undefined) {
         const wanted = selfSizedHeight(rows, !!request.showDegrees);
@@ -79,7 +87,7 @@ export function StaffView(props: StaffViewProps): ReactElement | null {
       target.replaceChildren();
       setFailure(error instanceof Error ? error.message : String(error));
     }
-  }, [redrawKey, fontsReady, height, empty]);
+  }, [redrawKey, engraving, height, empty]);
 
   if (empty) return null;
   const scale = fitScale(containerWidth, width);
