@@ -1,7 +1,7 @@
 // The camera mirror in Chromium: a video of a real hand played as the camera (made at test time
 // from the photos in the fingerpose package), the landmarker loaded from the page's own /vision/
-// files, the skeleton, the hands line and the checklist; and each reason the camera cannot run,
-// with its text.
+// files, the skeleton, the hands line and the checklist; each reason the camera cannot run, with
+// its text; and a demonstration take watched by the mirror, with its notes, zoom and replay.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtemp, rm } from 'node:fs/promises';
@@ -43,8 +43,8 @@ async function browserWith(camera) {
   return context;
 }
 
-/** Free play with the mirror on, its camera switched on from the panel's button. */
-async function openMirror(context, prepare = async () => {}) {
+/** A screen with the mirror on (free play unless `go` opens another), its camera switched on from the panel's button. */
+async function openMirror(context, prepare = async () => {}, go = (page) => page.locator('[data-nav="freeplay"]').click()) {
   const page = await context.newPage();
   const problems = watchPage(page, dev.baseUrl);
   await prepare(page);
@@ -54,7 +54,7 @@ async function openMirror(context, prepare = async () => {}) {
     localStorage.setItem('ludara/v1', JSON.stringify({ settings: { mirror: true, instrumentId: 'oud' } }));
   });
   await page.reload();
-  await page.locator('[data-nav="freeplay"]').click();
+  await go(page);
   await page.locator('.mirror-panel button[data-action="enable"]').click();
   return { page, problems };
 }
@@ -113,4 +113,58 @@ test('each reason the camera cannot run shows its text', async () => {
     assert.equal(await page.locator('.mirror-panel button[data-action="enable"]').count(), 1, reason);
     await page.close();
   }
+});
+
+test('a demonstration take with the mirror on: hand notes under the results, the zoom and a replay of a note', async () => {
+  const { page, problems } = await openMirror(await browserWith('hand'), async () => {}, (p) => p.locator('.practice-item[data-exercise="u0-e8-play-do-major"]').click());
+  await page.waitForSelector('.mirror-panel[data-mirror="running"]', { timeout: 60_000 });
+  await page.waitForFunction(() => document.querySelector('[data-part="hands"]')?.textContent === 'لم أميّز اليدين بعد — حرّك ريشتك قليلاً', null, { timeout: 60_000 });
+
+  // The zoom: the fretting hand first, the reach stepped toward the fingers, the hand swapped, hidden and shown again.
+  const zoom = page.locator('.mirror-panel [data-part="zoom-head"]');
+  assert.equal(await zoom.locator('.zoom-label').textContent(), 'يد الزند عن قرب');
+  await zoom.getByRole('button', { name: 'ارفع النظر نحو الأصابع' }).click();
+  assert.equal(await zoom.getAttribute('data-reach'), '1');
+  await zoom.getByRole('button', { name: 'بدّل اليد' }).click();
+  assert.equal(await zoom.locator('.zoom-label').textContent(), 'يد الريشة عن قرب');
+  const zoomPicture = () => page.evaluate(() => {
+    const canvas = document.querySelector('.mirror-zoom canvas');
+    const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const shades = new Set();
+    for (let i = 0; i < pixels.length; i += 4 * 97) shades.add(pixels[i] >> 4);
+    return { height: canvas.getBoundingClientRect().height, shades: shades.size };
+  });
+  await page.waitForFunction(() => document.querySelector('.mirror-zoom canvas')?.width > 0, null, { timeout: 10_000 });
+  const picture = await zoomPicture();
+  assert.equal(picture.height, 200);
+  assert.ok(picture.shades > 3, `the zoom shows a picture: ${picture.shades} shades`);
+  await zoom.getByRole('button', { name: 'أخفِ التقريب' }).click();
+  await page.getByRole('button', { name: 'أظهر التقريب' }).click();
+  await page.waitForSelector('.mirror-panel [data-part="zoom-head"]');
+
+  await page.getByRole('button', { name: 'جرّب بدون عود — عزف نظيف' }).click();
+  await page.waitForSelector('.results-card', { timeout: 30_000 });
+  // The mirror's word on the take: a card of notes or a warning where sight and hearing disagree.
+  await page.waitForSelector('.mirror-notes, .notice[data-problem]', { timeout: 10_000 });
+  const said = await page.locator('.mirror-notes p:last-child, .notice[data-problem]').allTextContents();
+  console.log(`mirror notes on the demonstration: ${JSON.stringify(said)}`);
+  assert.ok(said.length > 0);
+
+  const watch = page.locator('.verdict-row button[data-action="watch"]');
+  assert.ok(await watch.count() > 0, 'a filmed take offers replays');
+  await watch.nth(3).click();
+  const player = page.locator('[data-part="replay"]');
+  await page.waitForFunction(() => Number(document.querySelector('[data-part="replay"]')?.dataset.frame) >= 0, null, { timeout: 5000 });
+  assert.equal(await player.getAttribute('data-speed'), '0.5');
+  assert.match(await player.locator('strong').textContent(), / — شاهد نفسك$/);
+  const image = await player.locator('img').evaluate((img) => img.decode().then(() => [img.naturalWidth, getComputedStyle(img).transform]));
+  assert.deepEqual(image, [400, 'matrix(-1, 0, 0, 1, 0, 0)']);
+  await player.getByRole('button', { name: '×٠.٢٥' }).click();
+  assert.equal(await player.getAttribute('data-speed'), '0.25');
+  await player.getByRole('button', { name: 'أوقف' }).click();
+  assert.equal(await player.getAttribute('data-playing'), 'false');
+  await player.getByRole('button', { name: 'أغلِق' }).click();
+  assert.equal(await player.count(), 0);
+  assert.deepEqual({ ...problems, consoleErrors: realErrors(problems.consoleErrors) },
+    { errors: [], consoleErrors: [], cspViolations: [], externalRequests: [] });
 });

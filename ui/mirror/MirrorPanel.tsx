@@ -262,7 +262,8 @@ export function MirrorPanel({ recording, preRoll = false, getOnsets, getResult, 
     }
     if (outcome.recorded && video) {
       recordFrame(video, outcome.recorded);
-      film.current!.shoot(video, frame.t);
+      // Frames before the clocks align carry the page's time, which no note's time can be found in.
+      if (frame.synced) film.current!.shoot(video, frame.t);
     }
   };
 
