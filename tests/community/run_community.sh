@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The real application against the reference service over HTTPS: an application built to call a
+# service on this machine and to trust a certificate authority made for this run only, the
+# service started as `./ludara serve` starts it (SQLite, a release folder), accounts opened with
+# the administrator's tool, and tests/app/community.test.mjs driving the application.
+# usage: tests/community/run_community.sh <build-dir>
+# The application is built in <build-dir>-community: the service's address and authority are
+# build settings, so the folder it is given is never reconfigured.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+given=$(cd "${1:?usage: run_community.sh <build-dir>}" && pwd)
+own=$given-community
+cd "$root"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/ludara-community.XXXXXX")
+server=
+cleanup() {
+  [ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+url=https://localhost:$port
+
+cmake -S "$root" -B "$own" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUDARA_BUILD_APP=ON \
+  -DLUDARA_BUILD_SERVICE=ON -DLUDARA_BUILD_TESTS=OFF -DLUDARA_BUILD_BENCH=OFF \
+  -DLUDARA_DEV_BUILD=OFF -DLUDARA_SANITIZE= -DLUDARA_SERVICE_BASE_URL="$url" \
+  -DLUDARA_SERVICE_ROOTS="$work/service/authority.pem" >/dev/null
+nice -n 5 cmake --build "$own" -j 2 --target ludara-service ludara-service-admin >/dev/null
+
+# `./ludara serve` makes the authority and the certificate for localhost in its folder on first
+# start; the application is built to trust that authority once it exists.
+mkdir -p "$work/service/releases"
+LUDARA_BUILD_DIR=$own LUDARA_SERVICE_HOME=$work/service "$root/ludara" serve --port "$port" \
+  >"$work/service.log" 2>&1 &
+server=$!
+answers() { [ -f "$work/service/authority.pem" ] && curl -s --cacert "$work/service/authority.pem" -o /dev/null "$url/"; }
+for _ in $(seq 1 300); do
+  answers && break
+  kill -0 "$server" 2>/dev/null || break
+  sleep 0.2
+done
+answers || { echo "the service did not start:" >&2; cat "$work/service.log" >&2; exit 1; }
+nice -n 5 cmake --build "$own" -j 2 --target ludara >/dev/null
+
+admin=$own/service/ludara-service-admin
+db=$work/service/service.db
+for who in amal:أمل badr:بدر; do
+  printf 'community-test-%s\n' "${who%%:*}" |
+    "$admin" --db "$db" add "${who%%:*}" --name-ar "${who#*:}" --days 30 --grant telemetry >/dev/null
+done
+
+LUDARA_BIN=$own/ludara LUDARA_COMMUNITY_ADMIN=$admin LUDARA_COMMUNITY_DB=$db \
+  LUDARA_COMMUNITY_RELEASES=$work/service/releases LUDARA_COMMUNITY_URL=$url \
+  tests/app/run.sh tests/app/community.test.mjs
