@@ -18,7 +18,8 @@ import { drawMirror } from './mirrorDrawing';
 import { initialDisplay, MirrorPipeline, type MirrorDisplay } from './mirrorPipeline';
 import { mirrorProfile, type MirrorProfile } from './mirrorProfile';
 import { dockFractions, neighbourSize, restingPlace } from './panelLayout';
-import { ReplayRecorder, type ReplayFrame } from './replay';
+import { FilmCamera } from './film';
+import type { ReplayFrame } from './replay';
 import type { MirrorNotes } from './takeNotes';
 import { followHand, initialZoom, type ZoomState } from './zoom';
 import { drawZoom, ZoomHeader, ZoomShowButton, type ZoomHand } from './ZoomView';
@@ -39,8 +40,6 @@ export interface MirrorPanelProps {
 
 const REFRESH_MS = 250;
 const DEAF_CHECK_MS = 8000;
-const FILM_WIDTH = 400;
-const FILM_QUALITY = 0.55;
 const DOCK_WIDTH_PX = 900;
 const INTERACTIVE = 'button, a, input, select, textarea, [role="button"]';
 
@@ -160,27 +159,6 @@ function useDeafAlarm(recording: boolean, check: (onsets: number) => boolean): b
     };
   }, [recording]);
   return deaf && recording;
-}
-
-/** The take's low-rate film: small JPEG frames, one encoding at a time so that a slow encoder never piles up work. */
-class FilmCamera {
-  readonly recorder = new ReplayRecorder<Blob>();
-  private readonly surface = document.createElement('canvas');
-  private encoding = false;
-
-  shoot(video: HTMLVideoElement, t: number): void {
-    if (this.encoding || !this.recorder.due(t) || !video.videoWidth || !video.videoHeight) return;
-    this.surface.width = FILM_WIDTH;
-    this.surface.height = Math.round((FILM_WIDTH * video.videoHeight) / video.videoWidth);
-    const ctx = this.surface.getContext('2d');
-    if (!ctx) return;
-    ctx.drawImage(video, 0, 0, this.surface.width, this.surface.height);
-    this.encoding = true;
-    this.surface.toBlob((blob) => {
-      this.encoding = false;
-      if (blob) this.recorder.push(t, blob);
-    }, 'image/jpeg', FILM_QUALITY);
-  }
 }
 
 export function MirrorPanel({ recording, preRoll = false, getOnsets, getResult, onNotes, docked: hostDocked, onDockedChange }: MirrorPanelProps) {
