@@ -5,7 +5,7 @@
 // calls a service it starts, opens the accounts and names them here; without it these tests skip.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { before, describe, test } from 'node:test';
@@ -247,6 +247,7 @@ describe('the community against the reference service', { skip }, () => {
         assert.ok(readFileSync(downloaded).equals(bytes));
         const revealed = await invoke(driver, 'reveal_file', { path: downloaded });
         assert.equal(revealed.ok && revealed.value.ok, true, JSON.stringify(revealed));
+        rmSync(downloaded);
       } finally {
         await session.close();
       }
@@ -261,7 +262,8 @@ describe('the community against the reference service', { skip }, () => {
         await driver.executeScript(`document.querySelector('input[name=kind][value=free]').click()`);
         assert.equal(await clickButton(driver, 'افتح', '[data-card="open-room"] button'), true);
         await waitForSelector(driver, 'form[data-form="signIn"]');
-        assert.ok(await waitFor(async () => (await textOf(driver, 'form[data-form="signIn"] [role="alert"]'))?.length > 0, 5000, 100));
+        const message = await waitFor(() => textOf(driver, 'form[data-form="signIn"] [role="alert"]'), 5000, 100);
+        assert.equal(message, 'هذا الحساب موقوف. تواصل مع إدارة لودارا.');
       } finally {
         await session.close();
       }

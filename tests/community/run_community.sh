@@ -20,6 +20,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The build's own lines are kept out of the way, and shown when it fails.
+build() {
+  nice -n 5 cmake --build "$own" -j 2 --target "$@" >"$work/build.log" || { tail -n 40 "$work/build.log" >&2; return 1; }
+}
+
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 url=https://localhost:$port
 
@@ -27,7 +32,7 @@ cmake -S "$root" -B "$own" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUDARA_B
   -DLUDARA_BUILD_SERVICE=ON -DLUDARA_BUILD_TESTS=OFF -DLUDARA_BUILD_BENCH=OFF \
   -DLUDARA_DEV_BUILD=OFF -DLUDARA_SANITIZE= -DLUDARA_SERVICE_BASE_URL="$url" \
   -DLUDARA_SERVICE_ROOTS="$work/service/authority.pem" >/dev/null
-nice -n 5 cmake --build "$own" -j 2 --target ludara-service ludara-service-admin >/dev/null
+build ludara-service ludara-service-admin
 
 # `./ludara serve` makes the authority and the certificate for localhost in its folder on first
 # start; the application is built to trust that authority once it exists.
@@ -42,7 +47,7 @@ for _ in $(seq 1 300); do
   sleep 0.2
 done
 answers || { echo "the service did not start:" >&2; cat "$work/service.log" >&2; exit 1; }
-nice -n 5 cmake --build "$own" -j 2 --target ludara >/dev/null
+build ludara
 
 admin=$own/service/ludara-service-admin
 db=$work/service/service.db
