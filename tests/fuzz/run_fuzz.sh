@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Fuzzes the command boundary, the service reply mapping and the WAV reader with libFuzzer under
-# the address and undefined-behaviour sanitizers: first every saved regression input, then each
-# target for a bounded time over a copy of its seeds. Any crash fails the run; its input is kept
-# under test-artifacts/fuzz/ to become a regression case in regressions/<target>/.
+# Fuzzes the command boundary, the service reply mapping, the WAV reader and the reference
+# service's request handling with libFuzzer under the address and undefined-behaviour sanitizers:
+# first every saved regression input, then each target for a bounded time over a copy of its
+# seeds. Any crash fails the run; its input is kept under test-artifacts/fuzz/ to become a
+# regression case in regressions/<target>/.
 # Usage: tests/fuzz/run_fuzz.sh [build-dir]   (builds in <build-dir>-fuzz with clang-15)
 # LUDARA_FUZZ_SECONDS sets each target's time (default 20).
 set -euo pipefail
@@ -10,14 +11,13 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
 build="${1:-$root/build}-fuzz"
 seconds="${LUDARA_FUZZ_SECONDS:-20}"
-targets=(command_fuzz service_reply_fuzz wav_fuzz)
+targets=(command_fuzz service_reply_fuzz wav_fuzz server_request_fuzz)
 
-if [[ ! -f "$build/build.ninja" ]]; then
-  # Coverage for the libraries too, so the fuzzer sees into what it calls.
-  CC=clang-15 CXX=clang++-15 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DLUDARA_BUILD_APP=OFF -DLUDARA_BUILD_SERVICE=OFF -DLUDARA_BUILD_BENCH=OFF -DLUDARA_SANITIZE=address \
-    -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
-fi
+# Coverage for the libraries too, so the fuzzer sees into what it calls. Configured every time, so
+# that a folder made before a new target still gets the settings it needs.
+CC=clang-15 CXX=clang++-15 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DLUDARA_BUILD_APP=OFF -DLUDARA_BUILD_SERVICE=ON -DLUDARA_BUILD_BENCH=OFF -DLUDARA_SANITIZE=address \
+  -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
 nice -n 5 ninja -C "$build" -j2 "${targets[@]}"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"

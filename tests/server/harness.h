@@ -54,6 +54,7 @@ class Harness {
 
   Store& store() { return *m_store; }
   Client& client() { return *m_client; }
+  int port() const { return m_service->port(); }
   std::string folder() const { return m_folder; }
   std::string releases() const { return m_folder + "/releases"; }
   void advance(long long millis) { m_now += millis; }
