@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { translate } from '../practice/strings';
 import { framingLine, type ChecklistId, type FramingIssue } from './framing';
 import type { UnavailableReason } from './cameraSession';
+import { problemTexts } from './takeNotes';
 
 const reasons: UnavailableReason[] = ['unsupported', 'modelMissing', 'denied', 'noDevice', 'failed'];
 const issues: FramingIssue[] = ['noHand', 'tooFar', 'tooClose', 'tooDark', 'tooSlow'];
@@ -18,6 +19,8 @@ const keys = [
   'vision.title', 'vision.enable', 'vision.disable', 'vision.starting', 'vision.settingsLabel', 'vision.settingsHelp',
   'vision.whereToFind', 'vision.privacy', 'vision.smaller', 'vision.bigger', 'vision.dock', 'vision.undock',
   'usage.recording', 'usage.recordingFrames',
+  // Keys chosen by state: the problems' warnings and the zoom's captions.
+  ...Object.values(problemTexts).flat(), 'vision.zoom.waiting', 'vision.zoom.lost',
 ];
 
 describe('mirror texts', () => {
