@@ -137,11 +137,30 @@ std::vector<float> partials(double hz, const std::vector<double>& amplitudes, do
   return x;
 }
 
+// A tone with the partials of the given amplitudes plus, from the release of another note, three
+// partials near 7f/2, 9f/2 and 11f/2 drifting apart by `detune` per step, and fixed-seed noise.
+std::vector<float> overRelease(double hz, const std::vector<double>& amplitudes, double releaseAmplitude,
+                               double detune, double noise, std::size_t w) {
+  std::vector<float> x = partials(hz, amplitudes, 0, 0, w);
+  std::mt19937 random(5);
+  std::normal_distribution<double> gauss(0, 1);
+  for (std::size_t i = 0; i < w; ++i) {
+    const double t = static_cast<double>(i) / 48000.0;
+    double s = noise * gauss(random);
+    for (int k = 7; k <= 11; k += 2) {
+      s += releaseAmplitude * std::sin(2 * std::numbers::pi * hz * k / 2 * (1 + detune * (k - 8)) * t + 0.7 * k);
+    }
+    x[i] += static_cast<float>(s);
+  }
+  return x;
+}
+
 TEST(PitchDetector, OctaveCheck) {
   struct Case {
     const char* name;
     std::vector<float> x;
     float f0;
+    float tolerance = 0.003f;  // a share of f0
   };
   const Case cases[] = {
       // Plain YIN dips under the threshold at half the period and reports 392 Hz.
@@ -157,13 +176,22 @@ TEST(PitchDetector, OctaveCheck) {
        partials(392, {0.5, 0.25, 0.17, 0.12, 0.1, 0.08}, 196, 0.15), 392},
       {"a fifth leap: D4 over the ringing G3 before it",
        partials(293.66, {0.5, 0.25, 0.17, 0.12, 0.1, 0.08}, 196, 0.15), 293.66f},
+      // The mirror: plain YIN's first dip under the threshold falls at twice the period, though
+      // nothing sounds at 75.6 Hz or 226.7 Hz. The noise leaves the refinement less exact.
+      {"151 Hz over another note's release",
+       overRelease(151.13, {0.5, 0.3, 0.2, 0.1}, 0.1, 0.006, 0.2, 2048), 151.13f, 0.01f},
+      {"151 Hz over another note's release, at W 4096",
+       overRelease(151.13, {0.5, 0.3, 0.2, 0.1}, 0.1, 0.006, 0.2, 4096), 151.13f, 0.01f},
+      {"76 Hz in the same noise", overRelease(75.57, {0.5, 0.3, 0.2, 0.1}, 0, 0, 0.2, 2048), 75.57f, 0.01f},
+      {"76 Hz whose odd partials are weak, in noise",
+       overRelease(75.57, {0.02, 0.5, 0.05, 0.3, 0.03, 0.2}, 0, 0, 0.2, 4096), 75.57f, 0.01f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PitchDetector detector(clampPitchRange(55, 1200));
     const PitchResult r = detector.detect(c.x, rmsOf(c.x), 48000);
     ASSERT_TRUE(r.voiced);
-    EXPECT_NEAR(r.f0, c.f0, c.f0 * 0.003f);
+    EXPECT_NEAR(r.f0, c.f0, c.f0 * c.tolerance);
   }
 }
 

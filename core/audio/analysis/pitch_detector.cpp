@@ -169,6 +169,22 @@ constexpr float kOddFloor = 0.02f;
 constexpr float kRepeatRatio = 0.05f;
 constexpr float kSubShare = 0.4f;
 
+// The halving check, the octave check's mirror. A new note over the release of an unrelated
+// earlier one (FluidR3's steel guitar at 151 Hz after 175 Hz, its sitar at 240 Hz after 277 Hz)
+// repeats badly after every lag, and the first dip under the threshold may fall at twice its
+// period. Such a dip is weak, c[τ/2] is about as deep, and the partials that would make τ the
+// period — at f and 3f of f = 1/τ — are missing: they hold 10⁻⁴ to 6·10⁻³ of the partial at 2f.
+// What spoils the repetition after τ/2 is then no partial of τ but the other note, and τ/2 is
+// reported. Measured on the corpus in bench/corpus (about 30 000 frames inside notes): among
+// right frames with c[τ] ≥ kWeakDip and c[τ/2] ≤ kHalfDepth × c[τ] the lowest odd share is
+// 0.0013 (one choir frame) and then 0.005 and above, on the sitar (whose fundamental is weak
+// but whose c[τ/2] is 5 to 20 times c[τ]) 0.009 and above; the frames wrong an octave low have
+// c[τ] ≥ 0.107 and c[τ/2] ≤ 1.6 c[τ]. A clear dip (c[τ] below kWeakDip) is never questioned,
+// which also keeps the three filters below off almost every frame.
+constexpr float kWeakDip = 0.1f;
+constexpr float kHalfDepth = 2.0f;
+constexpr float kOddAbsent = 0.003f;
+
 // Mean square of the partial of x[0..w) at the given frequency (cycles per sample): a
 // Hann-windowed Goertzel filter, so that strong partials a few bins away leak almost nothing
 // into it. For a partial a·cos(…) the result is a²/2.
@@ -287,6 +303,19 @@ std::size_t PitchDetector::octaveCheck(std::size_t w, std::size_t tau, std::size
   return sub <= kSubShare * oddMeanSquare ? longer : tau;
 }
 
+std::size_t PitchDetector::halvingCheck(std::size_t w, std::size_t tau, std::size_t tauMin) const {
+  const float* c = m_normalised.data();
+  if (!(c[tau] >= kWeakDip) || tau / 2 < tauMin + 1) return tau;
+  std::size_t half = tau / 2;
+  if (tau % 2 != 0 && c[half + 1] < c[half]) ++half;
+  if (!(c[half] <= kHalfDepth * c[tau])) return tau;
+  const double period = static_cast<double>(tau);
+  const float odd = partialMeanSquare(m_padded.data(), w, 1.0 / period) +
+                    partialMeanSquare(m_padded.data(), w, 3.0 / period);
+  const float even = partialMeanSquare(m_padded.data(), w, 2.0 / period);
+  return odd <= kOddAbsent * even ? half : tau;
+}
+
 PitchResult PitchDetector::detect(std::span<const float> window, float rms, float sampleRate) {
   if (!std::isfinite(rms) || rms < 0.004f) return unvoiced();  // overflowing samples give no level
 
@@ -323,7 +352,8 @@ PitchResult PitchDetector::detect(std::span<const float> window, float rms, floa
     }
   }
 
-  tau = octaveCheck(w, tau, tauMax);
+  const std::size_t checked = octaveCheck(w, tau, tauMax);
+  tau = checked != tau ? checked : halvingCheck(w, tau, tauMin);
 
   float refined = static_cast<float>(tau);
   if (tau + 1 < tauMax) {

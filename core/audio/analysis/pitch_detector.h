@@ -40,7 +40,8 @@ void differenceByFft(Autocorrelation& correlation, const float* x, std::size_t w
 
 // A YIN-family detector: level gate, cumulative mean normalised difference with an absolute
 // threshold, an octave check (the longer period when the shorter one is only its even
-// partials), parabolic refinement, range check and a median over the last five voiced frames.
+// partials) and its mirror (the shorter period when the longer one has no odd partials at f and
+// 3f), parabolic refinement, range check and a median over the last five voiced frames.
 // Scratch memory grows on the first frames and is then reused.
 class PitchDetector {
  public:
@@ -55,6 +56,7 @@ class PitchDetector {
   float smooth(float f);
   void difference(std::size_t w, std::size_t tauMax);
   std::size_t octaveCheck(std::size_t w, std::size_t tau, std::size_t tauMax) const;
+  std::size_t halvingCheck(std::size_t w, std::size_t tau, std::size_t tauMin) const;
 
   static constexpr std::size_t kHistoryLimit = 5;
   PitchRange m_range;
