@@ -180,32 +180,40 @@ constexpr float kSubShare = 0.4f;
 // 0.0013 (one choir frame) and then 0.005 and above, on the sitar (whose fundamental is weak
 // but whose c[τ/2] is 5 to 20 times c[τ]) 0.009 and above; the frames wrong an octave low have
 // c[τ] ≥ 0.107 and c[τ/2] ≤ 1.6 c[τ]. A clear dip (c[τ] below kWeakDip) is never questioned,
-// which also keeps the three filters below off almost every frame.
+// which also keeps the three filters off almost every frame.
 constexpr float kWeakDip = 0.1f;
 constexpr float kHalfDepth = 2.0f;
 constexpr float kOddAbsent = 0.003f;
 
-// Mean square of the partial of x[0..w) at the given frequency (cycles per sample): a
-// Hann-windowed Goertzel filter, so that strong partials a few bins away leak almost nothing
-// into it. For a partial a·cos(…) the result is a²/2.
-float partialMeanSquare(const float* x, std::size_t w, double cyclesPerSample) {
-  const double omega = 2.0 * std::numbers::pi * cyclesPerSample;
-  const double coefficient = 2.0 * std::cos(omega);
+// Mean squares of the partials of x[0..w) at the given frequencies (cycles per sample): Hann-
+// windowed Goertzel filters, so that strong partials a few bins away leak almost nothing into
+// them. For a partial a·cos(…) the result is a²/2. The filters share one pass over x, and their
+// independent recurrences overlap, so three cost little more than one.
+template <std::size_t N>
+std::array<float, N> partialMeanSquares(const float* x, std::size_t w, const std::array<double, N>& cyclesPerSample) {
+  std::array<double, N> coefficient{}, s1{}, s2{};
+  for (std::size_t i = 0; i < N; ++i) coefficient[i] = 2.0 * std::cos(2.0 * std::numbers::pi * cyclesPerSample[i]);
   const double hannStep = 2.0 * std::numbers::pi / static_cast<double>(w);
   const double stepCos = std::cos(hannStep), stepSin = std::sin(hannStep);
   double hannCos = 1.0, hannSin = 0.0;  // cos and sin of 2πj/w, turned one step per sample
-  double s1 = 0.0, s2 = 0.0;
   for (std::size_t j = 0; j < w; ++j) {
-    const double s0 = (0.5 - 0.5 * hannCos) * x[j] + coefficient * s1 - s2;
-    s2 = s1;
-    s1 = s0;
+    const double windowed = (0.5 - 0.5 * hannCos) * x[j];
+    for (std::size_t i = 0; i < N; ++i) {
+      const double s0 = windowed + coefficient[i] * s1[i] - s2[i];
+      s2[i] = s1[i];
+      s1[i] = s0;
+    }
     const double nextCos = hannCos * stepCos - hannSin * stepSin;
     hannSin = hannSin * stepCos + hannCos * stepSin;
     hannCos = nextCos;
   }
-  const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;  // |X(ω)|²
-  // The Hann window's weights sum to w/2, so the amplitude is 4|X|/w.
-  return static_cast<float>(8.0 * power / (static_cast<double>(w) * static_cast<double>(w)));
+  std::array<float, N> meanSquares{};
+  for (std::size_t i = 0; i < N; ++i) {
+    const double power = s1[i] * s1[i] + s2[i] * s2[i] - coefficient[i] * s1[i] * s2[i];  // |X(ω)|²
+    // The Hann window's weights sum to w/2, so the amplitude is 4|X|/w.
+    meanSquares[i] = static_cast<float>(8.0 * power / (static_cast<double>(w) * static_cast<double>(w)));
+  }
+  return meanSquares;
 }
 
 // Σ x[j]² in double, over eight independent sums so that the adds do not wait for each other.
@@ -299,7 +307,7 @@ std::size_t PitchDetector::octaveCheck(std::size_t w, std::size_t tau, std::size
   if (!(d[longer] <= kRepeatRatio * d[tau])) return tau;
   // d[τ] = 4·(terms)·(mean square of the odd partials of the longer period)
   const float oddMeanSquare = d[tau] / (4.0f * static_cast<float>(w - tauMax));
-  const float sub = partialMeanSquare(m_padded.data(), w, 1.0 / static_cast<double>(longer));
+  const float sub = partialMeanSquares<1>(m_padded.data(), w, {1.0 / static_cast<double>(longer)})[0];
   return sub <= kSubShare * oddMeanSquare ? longer : tau;
 }
 
@@ -310,10 +318,8 @@ std::size_t PitchDetector::halvingCheck(std::size_t w, std::size_t tau, std::siz
   if (tau % 2 != 0 && c[half + 1] < c[half]) ++half;
   if (!(c[half] <= kHalfDepth * c[tau])) return tau;
   const double period = static_cast<double>(tau);
-  const float odd = partialMeanSquare(m_padded.data(), w, 1.0 / period) +
-                    partialMeanSquare(m_padded.data(), w, 3.0 / period);
-  const float even = partialMeanSquare(m_padded.data(), w, 2.0 / period);
-  return odd <= kOddAbsent * even ? half : tau;
+  const auto [first, second, third] = partialMeanSquares<3>(m_padded.data(), w, {1.0 / period, 2.0 / period, 3.0 / period});
+  return first + third <= kOddAbsent * second ? half : tau;
 }
 
 PitchResult PitchDetector::detect(std::span<const float> window, float rms, float sampleRate) {
