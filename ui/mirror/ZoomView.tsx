@@ -5,7 +5,7 @@ import { progressStore } from '../practice/store/progressStore';
 import { translate } from '../practice/strings';
 import { useSettings } from '../practice/widgets/useStore';
 import type { MirrorProfile } from './mirrorProfile';
-import { REACH_MAX, stepReach, zoomCaption, zoomCrop, type ZoomState } from './zoom';
+import { captionFontPx, REACH_MAX, stepReach, zoomCaption, zoomCrop, type ZoomState } from './zoom';
 
 export type ZoomHand = 'fretting' | 'picking';
 
@@ -13,6 +13,8 @@ const MAX_PIXEL_RATIO = 2;
 const DEFAULT_VIEW = { width: 320, height: 240 };
 const CAPTION_PX = 26;
 const CAPTION_FONT_PX = 12;
+const CAPTION_MIN_FONT_PX = 8;
+const CAPTION_SIDE_PX = 6;
 
 function fitSurface(canvas: HTMLCanvasElement, ratio: number): void {
   const rect = canvas.getBoundingClientRect();
@@ -30,7 +32,10 @@ function drawCaption(ctx: CanvasRenderingContext2D, text: string, ratio: number)
   ctx.fillStyle = 'rgba(12, 10, 8, 0.72)';
   ctx.fillRect(0, height - band, width, band);
   ctx.fillStyle = 'rgba(232, 220, 200, 0.85)';
-  ctx.font = `${CAPTION_FONT_PX * ratio}px sans-serif`;
+  const font = (px: number) => `${px}px sans-serif`;
+  ctx.font = font(CAPTION_FONT_PX * ratio);
+  const available = width - 2 * CAPTION_SIDE_PX * ratio;
+  ctx.font = font(captionFontPx(ctx.measureText(text).width, CAPTION_FONT_PX * ratio, available, CAPTION_MIN_FONT_PX * ratio));
   ctx.textAlign = 'center';
   ctx.textBaseline = 'middle';
   ctx.fillText(text, width / 2, height - band / 2);

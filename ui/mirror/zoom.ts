@@ -77,6 +77,15 @@ export function zoomCaption(state: ZoomState, now: number): string | null {
   return state.lostSince !== null && now - state.lostSince > LOST_AFTER_S ? 'vision.zoom.lost' : null;
 }
 
+/**
+ * The caption's font size: as given when the text fits the band's width, else scaled down to fit
+ * (never below `minPx`), since a zoom as narrow as the side column cuts the longer captions.
+ */
+export function captionFontPx(widthAtBase: number, basePx: number, available: number, minPx: number): number {
+  if (widthAtBase <= available) return basePx;
+  return Math.max(minPx, (basePx * available) / widthAtBase);
+}
+
 /** `zoomReach` one step toward the fingers (+1) or the wrist (−1), kept in 0..1.8 on the 0.15 grid. */
 export function stepReach(reach: number, step: -1 | 1): number {
   return Math.round(clamp(reach + step * REACH_STEP, 0, REACH_MAX) * 100) / 100;

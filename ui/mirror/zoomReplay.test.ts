@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { HandAxes } from './geometry';
 import { frameAt, loopPosition, ReplayRecorder, replaySpan } from './replay';
-import { followHand, initialZoom, stepReach, zoomCaption, zoomCrop, zoomSize, type ZoomState } from './zoom';
+import { captionFontPx, followHand, initialZoom, stepReach, zoomCaption, zoomCrop, zoomSize, type ZoomState } from './zoom';
 
 const axes = (x: number, y: number, width: number): HandAxes =>
   ({ centre: { x, y }, axisX: { x: 0, y: -1 }, axisY: { x: 1, y: 0 }, width, scale: 0.1 });
@@ -66,6 +66,14 @@ describe('hand zoom', () => {
     let r = from;
     for (let i = 0; i < times; i++) r = stepReach(r, step);
     expect(r).toBe(reach);
+  });
+
+  it.each([
+    { name: 'a caption that fits keeps its size', width: 200, available: 226, px: 12 },
+    { name: 'a caption too wide for the side column shrinks to fit', width: 300, available: 226, px: 9.04 },
+    { name: 'a far too wide caption stops at the least size', width: 600, available: 226, px: 8 },
+  ])('$name', ({ width, available, px }) => {
+    expect(captionFontPx(width, 12, available, 8)).toBeCloseTo(px, 2);
   });
 });
 
