@@ -113,18 +113,24 @@ function imageSize(image: FrameImage): { width: number; height: number } {
   return { width: image.width, height: image.height };
 }
 
-function encodeWithCanvas(image: FrameImage): EncodedFrame | undefined {
-  const { width, height } = imageSize(image);
-  if (!width || !height) return undefined;
-  const { w, h } = frameSize(width, height);
+/** The image drawn at w × h and encoded as JPEG: the Base64 text without its data-URL prefix. */
+export function canvasJpeg(image: FrameImage, w: number, h: number, quality: number): string | undefined {
   const canvas = document.createElement('canvas');
   canvas.width = w;
   canvas.height = h;
   const context = canvas.getContext('2d');
   if (!context) return undefined;
   context.drawImage(image, 0, 0, w, h);
-  const url = canvas.toDataURL('image/jpeg', 0.6);
-  return { w, h, jpeg: url.slice(url.indexOf(',') + 1) };
+  const url = canvas.toDataURL('image/jpeg', quality);
+  return url.slice(url.indexOf(',') + 1);
+}
+
+function encodeWithCanvas(image: FrameImage): EncodedFrame | undefined {
+  const { width, height } = imageSize(image);
+  if (!width || !height) return undefined;
+  const { w, h } = frameSize(width, height);
+  const jpeg = canvasJpeg(image, w, h, 0.6);
+  return jpeg === undefined ? undefined : { w, h, jpeg };
 }
 
 const pageDeps: UsageLogDeps = {
