@@ -10,6 +10,10 @@ import { progressStore } from '../practice/store/progressStore';
 import { recordEvent, recordFrame, usageLogRecordsFrames, usageLogRunning } from '../practice/store/usageLog';
 import { translate } from '../practice/strings';
 import { useSettings } from '../practice/widgets/useStore';
+import { grantsInForce } from '../community/accountStore';
+import { useStoredAccount } from '../community/useAccount';
+import { videoJpeg } from './assist';
+import { AssistBlock } from './AssistBlock';
 import { browserVision } from './browserVision';
 import { CameraSession, type CameraStatus, type VisionFrame } from './cameraSession';
 import { clockSynced, startClockAlignment, toAudioTime } from './clockAlignment';
@@ -45,7 +49,7 @@ const INTERACTIVE = 'button, a, input, select, textarea, [role="button"]';
 
 function privacyNote(): string {
   if (usageLogRunning()) return translate(usageLogRecordsFrames() ? 'usage.recordingFrames' : 'usage.recording');
-  return translate('vision.privacy');
+  return translate(grantsInForce().assist ? 'vision.privacyAssist' : 'vision.privacy');
 }
 
 function handsLine(display: MirrorDisplay, profile: MirrorProfile): string {
@@ -163,6 +167,8 @@ function useDeafAlarm(recording: boolean, check: (onsets: number) => boolean): b
 
 export function MirrorPanel({ recording, preRoll = false, getOnsets, getResult, onNotes, docked: hostDocked, onDockedChange }: MirrorPanelProps) {
   const settings = useSettings();
+  // Re-rendered when the account changes: the privacy line depends on the assist grant.
+  useStoredAccount();
   const profile = mirrorProfile(instrumentById(settings.instrumentId));
   const pipeline = useRef<MirrorPipeline | null>(null);
   pipeline.current ??= new MirrorPipeline(profile);
@@ -325,7 +331,13 @@ export function MirrorPanel({ recording, preRoll = false, getOnsets, getResult, 
               <canvas ref={zoomCanvas} className="zoom-view" />
             </div>
           ) : <ZoomShowButton />}
-          {!armed && !floating && <Checklist items={display.checklist} />}
+          {!armed && !floating && (
+            <>
+              <Checklist items={display.checklist} />
+              <AssistBlock items={display.checklist} surface={() => session.current?.element ?? null} encode={videoJpeg}
+                quality={() => pipeline.current!.takeSamples().quality} instrument={settings.instrumentId} />
+            </>
+          )}
           <StatusLine display={display} profile={profile} docked={floating} />
         </>
       )}
