@@ -150,3 +150,10 @@ export function SignInCard({ onSignedIn, message = '' }: { onSignedIn: () => voi
     </section>
   );
 }
+
+/** A feature's card without a stored account: a button that opens the sign-in card in its place. */
+export function SignInOffer({ mark }: { mark: Record<`data-${string}`, string> }) {
+  const [shown, setShown] = useState(false);
+  if (shown) return <SignInCard onSignedIn={() => setShown(false)} />;
+  return <button type="button" {...mark} onClick={() => setShown(true)}>{translate('community.signIn.submit')}</button>;
+}

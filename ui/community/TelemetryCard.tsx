@@ -3,7 +3,7 @@ import { useState } from 'react';
 import { translate } from '../practice/strings';
 import { grantsInForce } from './accountStore';
 import { neverSent, type Tier } from './telemetry';
-import { SignInCard } from './SignInCard';
+import { SignInOffer } from './SignInCard';
 import { telemetry } from './telemetryChannel';
 import { useStoredAccount } from './useAccount';
 
@@ -36,13 +36,6 @@ function TierChoice() {
   );
 }
 
-/** Without a stored account the channel cannot open; the student may sign in from here. */
-function SignInOffer() {
-  const [shown, setShown] = useState(false);
-  if (shown) return <SignInCard onSignedIn={() => setShown(false)} />;
-  return <button type="button" data-telemetry="sign-in" onClick={() => setShown(true)}>{translate('community.signIn.submit')}</button>;
-}
-
 export function TelemetryCard() {
   // Re-rendered when the account changes, so a new grant opens the choice at once.
   const account = useStoredAccount();
@@ -55,7 +48,8 @@ export function TelemetryCard() {
           <p className="muted">{t('closedNote')}</p>
           <p>{t('nothingLeaves')}</p>
           <p className="muted">{t('closed')}</p>
-          {account === null && <SignInOffer />}
+          {/* Without a stored account the channel cannot open; the student may sign in from here. */}
+          {account === null && <SignInOffer mark={{ 'data-telemetry': 'sign-in' }} />}
         </>
       )}
     </section>

@@ -15,6 +15,7 @@ import { useSettings } from '../widgets/useStore';
 import { VoiceRangeCard } from '../widgets/VoiceRangeCard';
 import { TelemetryCard } from '../../community/TelemetryCard';
 import { UpdateCard } from '../../community/UpdateCard';
+import { AssistCard } from '../../mirror/AssistCard';
 
 const DEFAULT_DEVICE_AR = 'الافتراضي';
 const NO_CLICK_HEARD_AR = 'لم أسمع النقرة — ارفع صوت السمّاعات وتأكّد أن الميكروفون يعمل، ثم أعد المحاولة';
@@ -206,6 +207,7 @@ export function SettingsScreen() {
       <MirrorCard settings={settings} />
       {settings.instrumentId === 'voice' && <VoiceRangeCard settings={settings} />}
       <UpdateCard />
+      <AssistCard />
       <TelemetryCard />
       {import.meta.env.DEV && <UsageLogCard settings={settings} />}
       <Card id="reducedMotion" title={translate('settings.reducedMotion')}>
