@@ -2,7 +2,7 @@
 // The assist block under the checklist: when it shows, what its button allows, and what an answer
 // or a failure leaves on screen.
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
-import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeCore, removeFakeCore, type PostedCommand } from '../practice/testing/fakeCore';
 import { loadAccount, resetAccountForTests } from '../community/accountStore';
 import { askAssist, assistCauses, resetAssistUsageForTests, type FrameSurface } from './assist';
@@ -76,6 +76,19 @@ describe('the assist block', () => {
     const refresh = shown(items);
     refresh(200);
     expect(screen.queryByRole('button')).toBeNull();
+  });
+
+  it('ends the wait on time even when the checklist holds still', () => {
+    vi.useFakeTimers();
+    try {
+      shown(failing('light'));
+      clock = 112;
+      expect(button()).toBeNull();
+      act(() => vi.advanceTimersByTime(250));
+      expect(button()!.disabled).toBe(false);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it('hides an idle block when the first failing check changes, and shows it again 12 s later', () => {

@@ -43,14 +43,14 @@ function Answer({ diagnosis }: { diagnosis: Diagnosis }) {
 }
 
 /** The state is judged again on a timer too, so the wait ends on time even when the checklist holds still. */
-function useFailingItem(items: readonly ChecklistItem[], now: () => number): FailingItem | null {
+function useFailingItem(items: readonly ChecklistItem[], now: number): FailingItem | null {
   const [, tick] = useReducer((n: number) => n + 1, 0);
   useEffect(() => {
     const timer = setInterval(tick, REFRESH_MS);
     return () => clearInterval(timer);
   }, []);
   const failing = useRef<FailingItem | null>(null);
-  failing.current = trackFailing(failing.current, items, now());
+  failing.current = trackFailing(failing.current, items, now);
   return failing.current;
 }
 
@@ -61,8 +61,9 @@ export function AssistBlock<S extends FrameSurface>({ items, surface, encode, qu
   useEffect(() => () => {
     live.current = false;
   }, []);
-  const failing = useFailingItem(items, now);
-  const state = assistState(granted, failing, now());
+  const at = now();
+  const failing = useFailingItem(items, at);
+  const state = assistState(granted, failing, at);
   if (state === 'unconfigured' || state === 'settled' || (state === 'waiting' && block.kind === 'idle')) return null;
 
   const asking = block.kind === 'asking';
