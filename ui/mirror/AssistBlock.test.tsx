@@ -2,6 +2,7 @@
 // The assist block under the checklist: when it shows, what its button allows, and what an answer
 // or a failure leaves on screen.
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { StrictMode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeCore, removeFakeCore, type PostedCommand } from '../practice/testing/fakeCore';
 import { loadAccount, resetAccountForTests } from '../community/accountStore';
@@ -33,10 +34,11 @@ async function signIn(grants: Record<string, unknown>) {
 function shown(items: ChecklistItem[], start = 100) {
   clock = start;
   const props = { surface: () => camera, encode, quality: () => quality, instrument: 'oud', now: () => clock };
-  const view = render(<AssistBlock items={items} {...props} />);
+  // As in the page, whose development build mounts every effect twice.
+  const view = render(<StrictMode><AssistBlock items={items} {...props} /></StrictMode>);
   return (at: number, next: ChecklistItem[] = items) => {
     clock = at;
-    view.rerender(<AssistBlock items={[...next]} {...props} />);
+    view.rerender(<StrictMode><AssistBlock items={[...next]} {...props} /></StrictMode>);
   };
 }
 

@@ -57,9 +57,14 @@ function useFailingItem(items: readonly ChecklistItem[], now: number): FailingIt
 export function AssistBlock<S extends FrameSurface>({ items, surface, encode, quality, instrument, now = uiClock }: AssistBlockProps<S>) {
   const [granted] = useState(() => grantsInForce().assist);
   const [block, setBlock] = useState<BlockState>({ kind: 'idle' });
-  const live = useRef(true);
-  useEffect(() => () => {
-    live.current = false;
+  // Set on every mount, not only at creation: a remounted block (as development builds do to each
+  // effect) must still take its answer.
+  const live = useRef(false);
+  useEffect(() => {
+    live.current = true;
+    return () => {
+      live.current = false;
+    };
   }, []);
   const at = now();
   const failing = useFailingItem(items, at);
