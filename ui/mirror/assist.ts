@@ -15,7 +15,6 @@ export const assistCauses = [
 export type AssistCause = (typeof assistCauses)[number];
 
 export type AssistFailure = 'notGranted' | 'noFrame' | 'auth' | 'limit' | 'offline' | 'failed';
-export const assistFailures: readonly AssistFailure[] = ['notGranted', 'noFrame', 'auth', 'limit', 'offline', 'failed'];
 
 export interface Diagnosis {
   cause: AssistCause;
