@@ -93,7 +93,8 @@ test('a take is written, edited, saved, reopened, exported and imported as a cop
   assert.deepEqual(await chips(page), ['دو — راست — C4', 'ري — دوكاه — D4', 'مي نصف بيمول — سيكاه — E𝄳4', 'فا — جهاركاه — F4']);
   assert.equal(await page.locator('.tempo-value').innerText(), '١٢٠');
   assert.ok(await page.locator('.tempo-guessed').isVisible());
-  assert.equal(await page.locator('.staff-card svg .vf-stavenote').count(), 4);
+  // The engraver loads with the first staff, so the notes come a moment after the chips.
+  await page.waitForFunction(() => document.querySelectorAll('.staff-card svg .vf-stavenote').length === 4);
 
   // A quarter up on the first note, a merge of the second with the third, then undo of the merge.
   await page.locator('.chip[data-note="0"]').click();
@@ -142,7 +143,7 @@ test('a melody below the oud is moved an octave up and practised; as written it 
   await page.waitForSelector('.melody-practice .play-exercise');
   assert.equal(await page.locator('.melody-practice h1').innerText(), 'لحن منخفض');
   assert.match(await page.locator('.notice.moved').innerText(), /فنقلته ١ أوكتاف أعلى/);
-  assert.equal(await page.locator('.play-exercise .staff-card svg .vf-stavenote').count(), 4);
+  await page.waitForFunction(() => document.querySelectorAll('.play-exercise .staff-card svg .vf-stavenote').length === 4);
 
   await page.getByRole('button', { name: 'أرِني إيّاه كما كتبته' }).click();
   assert.equal(await page.locator('.notice.out-of-reach p').innerText(), 'هذا اللحن كما كتبته لا يقع على زند العود.');
