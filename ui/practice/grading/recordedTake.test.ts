@@ -14,6 +14,7 @@ import { exerciseGradingConfig } from './config';
 import { LiveTracker } from './liveTracker';
 import { type FrameIn, type OnsetIn, segmentTake } from './segmenter';
 import { targetsOf } from './targets';
+import { wavBytes } from '../../../tests/support/wav.mjs';
 
 const repoRoot = join(__dirname, '../../..');
 const buildDir = process.env.LUDARA_BUILD_DIR ?? join(repoRoot, 'build');
@@ -56,23 +57,6 @@ function renderTake(notes: readonly { qIndex: number; cents: number }[], noteSec
   return samples;
 }
 
-function wavBytes(samples: Int16Array): Buffer {
-  const header = Buffer.alloc(44);
-  header.write('RIFF', 0);
-  header.writeUInt32LE(36 + samples.length * 2, 4);
-  header.write('WAVEfmt ', 8);
-  header.writeUInt32LE(16, 16);
-  header.writeUInt16LE(1, 20);
-  header.writeUInt16LE(1, 22);
-  header.writeUInt32LE(SAMPLE_RATE, 24);
-  header.writeUInt32LE(SAMPLE_RATE * 2, 28);
-  header.writeUInt16LE(2, 32);
-  header.writeUInt16LE(16, 34);
-  header.write('data', 36);
-  header.writeUInt32LE(samples.length * 2, 40);
-  return Buffer.concat([header, Buffer.from(samples.buffer, samples.byteOffset, samples.byteLength)]);
-}
-
 type AnalysisEvent = { event: 'audio://pitch-frame'; payload: FrameIn } | { event: 'audio://onset'; payload: OnsetIn };
 
 /** The analyser's JSON lines: one event envelope per line, in the order the page would receive them. */
@@ -88,7 +72,7 @@ describe.skipIf(!analyzer)('a recorded take through ludara-analyze', () => {
     const targets = targetsOf(exercise);
     const played = targets.map((t, i) => ({ qIndex: t.qIndex, cents: i === 2 ? -50 : 3 }));
     const wav = join(folder, 'do-major.wav');
-    writeFileSync(wav, wavBytes(renderTake(played, 0.6, 0.3)));
+    writeFileSync(wav, wavBytes(renderTake(played, 0.6, 0.3), SAMPLE_RATE));
     // The detector profile the screen would send to the Core with set_instrument.
     const instrument = instrumentById('oud');
     const { minF0Hz, maxF0Hz, onsetFloor, onsetSensitivity } = instrument.audio;

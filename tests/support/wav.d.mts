@@ -1,0 +1,1 @@
+export function wavBytes(samples: Int16Array, sampleRate: number): Buffer;
