@@ -3,7 +3,7 @@
 // stored while the mirror watches.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { clickButton, events, freshHome, openScreen, openSession, playFromOutside, recordEvents, startListening, waitFor } from './harness.mjs';
+import { clickButton, events, freshHome, openScreen, openSession, playFromOutside, recordEvents, sleep, startListening, waitFor } from './harness.mjs';
 
 let session;
 before(async () => {
@@ -75,7 +75,10 @@ test('the mirror starts on the synthetic camera, runs the landmarker and stops c
   assert.ok(await clickButton(driver, 'أوقف الكاميرا'), 'the switch-off button');
   assert.ok(await waitFor(async () => (await mirrorState(driver)) === 'idle', 5000), 'the mirror went idle');
   assert.equal(await driver.executeScript('return document.querySelector(".mirror-view") === null'), true);
-  // A second start after the stop opens the camera again.
+  // A second start after the stop opens the camera again. WebKitGTK's media pipeline has
+  // deadlocked the web process when the new camera stream started while the old one was still
+  // being taken down, so the old one gets two seconds first (a student's own pause is longer).
+  await sleep(2000);
   assert.ok(await clickButton(driver, 'شغّل الكاميرا'));
   assert.ok(await waitFor(async () => (await mirrorState(driver)) === 'running', 30000, 200), 'restarted');
   assert.ok(await clickButton(driver, 'أوقف الكاميرا'));
@@ -86,8 +89,12 @@ test('the mirror starts on the synthetic camera, runs the landmarker and stops c
 // C3 to C4, the major scale the exercise asks for, in quarter-tone steps.
 const SCALE = [96, 100, 104, 106, 110, 114, 118, 120];
 
-test('a take with the mirror watching is still graded and stored', async () => {
-  const { driver } = session;
+// In an application of its own: WebKit's media pipeline has deadlocked its web process when the
+// camera was started again in the same page (the test above starts it twice).
+test('a take with the mirror watching is still graded and stored', async (t) => {
+  const own = await openSession(freshHome());
+  t.after(() => own.close());
+  const { driver } = own;
   await switchMirrorOn(driver);
   await recordEvents(driver);
   await openScreen(driver, 'journey', '.practice-item[data-exercise="u0-e8-play-do-major"]');

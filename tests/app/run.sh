@@ -13,10 +13,11 @@ screen_dir=$(mktemp -d "${TMPDIR:-/tmp}/ludara-screen.XXXXXX")
 trap 'rm -rf "$screen_dir"' EXIT
 export LUDARA_SCREEN_FILE=$screen_dir/Xvfb_screen0
 # A test that hangs (a web process once deadlocked inside its media pipeline while the camera
-# started) fails after three minutes instead of holding the whole run.
+# started) fails after ten minutes instead of holding the whole run; the limit also bounds each
+# file as a whole, so it stays well above the longest file.
 run_files() {
   xvfb-run -a -s "-screen 0 1600x1000x24 -fbdir $screen_dir" dbus-run-session -- \
-    tests/support/with_pulseaudio.sh node --test --test-concurrency=1 --test-timeout=180000 "$@"
+    tests/support/with_pulseaudio.sh node --test --test-concurrency=1 --test-timeout=600000 "$@"
 }
 if [ $# -gt 0 ]; then
   run_files "$@"
