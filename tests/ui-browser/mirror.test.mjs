@@ -157,12 +157,13 @@ test('a demonstration take with the mirror on: hand notes under the results, the
   await page.waitForFunction(() => Number(document.querySelector('[data-part="replay"]')?.dataset.frame) >= 0, null, { timeout: 5000 });
   assert.equal(await player.getAttribute('data-speed'), '0.5');
   assert.match(await player.locator('strong').textContent(), / — شاهد نفسك$/);
-  const image = await player.locator('img').evaluate((img) => img.decode().then(() => [img.naturalWidth, getComputedStyle(img).transform]));
-  assert.deepEqual(image, [400, 'matrix(-1, 0, 0, 1, 0, 0)']);
   await player.getByRole('button', { name: '×٠.٢٥' }).click();
   assert.equal(await player.getAttribute('data-speed'), '0.25');
+  // Paused, so that the picture under test is not replaced while it decodes.
   await player.getByRole('button', { name: 'أوقف' }).click();
   assert.equal(await player.getAttribute('data-playing'), 'false');
+  const image = await player.locator('img').evaluate((img) => img.decode().then(() => [img.naturalWidth, getComputedStyle(img).transform]));
+  assert.deepEqual(image, [400, 'matrix(-1, 0, 0, 1, 0, 0)']);
   await player.getByRole('button', { name: 'أغلِق' }).click();
   assert.equal(await player.count(), 0);
   assert.deepEqual({ ...problems, consoleErrors: realErrors(problems.consoleErrors) },

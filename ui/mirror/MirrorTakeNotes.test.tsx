@@ -1,10 +1,11 @@
 // @vitest-environment jsdom
 // What a graded take shows of the mirror: warnings, the notes card, the camera's remark on a
 // missed note and the replay button, only when the take was filmed.
-import { cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { ResultsCard } from '../practice/play/ResultsCard';
 import { MirrorTakeNotes } from './MirrorTakeNotes';
+import { ReplayPlayer } from './ReplayPlayer';
 import { gradeResult, verdicts } from './takeFixtures';
 import type { MirrorNotes } from './takeNotes';
 
@@ -43,6 +44,30 @@ describe('the mirror under a graded take', () => {
     expect(screen.getByRole('button', { name: '×٠.٢٥' })).toBeTruthy();
     fireEvent.click(screen.getByRole('button', { name: 'أغلِق' }));
     expect(document.querySelector('[data-part="replay"]')).toBeNull();
+  });
+
+  it('releases a replaced frame only after the next one has loaded, and every frame on close', () => {
+    let made = 0;
+    URL.createObjectURL = vi.fn(() => `blob:${++made}`);
+    URL.revokeObjectURL = vi.fn();
+    vi.useFakeTimers({ toFake: ['requestAnimationFrame', 'cancelAnimationFrame', 'performance'] });
+    try {
+      const { unmount } = render(<ReplayPlayer frames={film} span={{ from: 0, to: 2.9 }} label="" onClose={() => {}} />);
+      const picture = () => document.querySelector('.replay-picture img') as HTMLImageElement;
+      act(() => { vi.advanceTimersByTime(20); });
+      act(() => { vi.advanceTimersByTime(400); });
+      expect(picture().getAttribute('src')).not.toBe('blob:1');
+      // The first frame may still be decoding: an address released now would break it.
+      expect(URL.revokeObjectURL).not.toHaveBeenCalled();
+      fireEvent.load(picture());
+      const released = vi.mocked(URL.revokeObjectURL).mock.calls.map(([url]) => url);
+      expect(released).toEqual(Array.from({ length: made - 1 }, (_, n) => `blob:${n + 1}`));
+      expect(released).not.toContain(picture().getAttribute('src'));
+      unmount();
+      expect(new Set(vi.mocked(URL.revokeObjectURL).mock.calls.map(([url]) => url)).size).toBe(made);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it('offers no replay without a film', () => {

@@ -28,27 +28,32 @@ function usePlayingClock(playing: boolean): () => number {
   return read;
 }
 
-/** The frame on show as a displayable image, the previous one released as soon as it is replaced. */
+/** The frame on show as a displayable image. A replaced frame's address is released only once
+ *  its successor has loaded: released earlier, an image still decoding it would break. */
 function useShownFrame(frames: readonly ReplayFrame<Blob>[]) {
   const current = useRef<{ index: number; url: string | null }>({ index: -1, url: null });
+  const replaced = useRef<string[]>([]);
   const [shown, setShown] = useState(current.current);
+  const release = () => {
+    for (const url of replaced.current.splice(0)) URL.revokeObjectURL(url);
+  };
   useEffect(() => () => {
-    if (current.current.url) URL.revokeObjectURL(current.current.url);
+    for (const url of [...replaced.current, current.current.url]) if (url) URL.revokeObjectURL(url);
   }, []);
   const show = (index: number) => {
     if (index === current.current.index) return;
-    if (current.current.url) URL.revokeObjectURL(current.current.url);
+    if (current.current.url) replaced.current.push(current.current.url);
     current.current = { index, url: index < 0 ? null : URL.createObjectURL(frames[index].frame) };
     setShown(current.current);
   };
-  return { shown, show };
+  return { shown, show, release };
 }
 
 export function ReplayPlayer({ frames, span, label, onClose }: ReplayPlayerProps) {
   const [playing, setPlaying] = useState(true);
   const [speed, setSpeed] = useState<number>(INITIAL_SPEED);
   const elapsed = usePlayingClock(playing);
-  const { shown, show } = useShownFrame(frames);
+  const { shown, show, release } = useShownFrame(frames);
   const showNow = useRef(show);
   showNow.current = show;
 
@@ -70,7 +75,7 @@ export function ReplayPlayer({ frames, span, label, onClose }: ReplayPlayerProps
         <strong className="accent">{label}</strong>
         <button type="button" data-action="close-replay" onClick={onClose}>{translate('vision.replay.close')}</button>
       </header>
-      <div className="replay-picture">{url && <img src={url} alt="" />}</div>
+      <div className="replay-picture">{url && <img src={url} alt="" onLoad={release} onError={release} />}</div>
       <div className="row replay-controls">
         <button type="button" data-action="toggle-replay" onClick={() => setPlaying(!playing)}>
           {translate(playing ? 'vision.replay.pause' : 'vision.replay.play')}
