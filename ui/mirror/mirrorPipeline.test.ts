@@ -140,6 +140,20 @@ describe('mirror pipeline take lifecycle', () => {
     expect((outcomes[0].recorded!.hands as { lm: unknown[] }[])[0].lm).toEqual([[0.3, 0.7], [0.35, 0.4], [0.3, 0.5], [0.3, 0.5], [0.25, 0.4]]);
   });
 
+  it.each([
+    { name: 'engine clock behind the UI clock', engineOffset: -40 },
+    { name: 'engine clock ahead of the UI clock', engineOffset: 1000 },
+  ])('frames whose time moves to the engine clock when listening begins stay good: $name', ({ engineOffset }) => {
+    const pipeline = new MirrorPipeline(oud);
+    const uiMs = (i: number) => 40_000 + (i * 1000) / 30;
+    const frameAt = (i: number, synced: boolean) => pipeline.frame(
+      { ...playing(i, synced), t: uiMs(i) / 1000 + (synced ? engineOffset : 0) }, uiMs(i), () => 0.5);
+    range(0, 30).forEach((i) => frameAt(i, false));
+    pipeline.take(true, false, true, noResult);
+    range(30, 60).forEach((i) => frameAt(i, true));
+    expect(pipeline.takeSamples()).toMatchObject({ good: 30, total: 30 });
+  });
+
   it('hands back notes only once, when recording stops', () => {
     const pipeline = new MirrorPipeline(oud);
     expect(pipeline.take(false, true, true, noResult)).toBeNull();

@@ -65,7 +65,7 @@ export class MirrorPipeline {
 
   constructor(public profile: MirrorProfile) {}
 
-  /** One processed camera frame; `measureLight` is asked at most every 500 ms of `nowMs`. */
+  /** One processed camera frame at `nowMs` on the UI clock; `measureLight` is asked at most every 500 ms of it. */
   frame(frame: VisionFrame, nowMs: number, measureLight: () => number | null): FrameOutcome {
     this.tracker.update(frame.hands, frame.t);
     const roles = this.decider.update(this.tracker.histories());
@@ -80,7 +80,9 @@ export class MirrorPipeline {
       light = measureLight();
       this.lastLightAt = nowMs;
     }
-    this.monitor.push(frame.t, frame.hands.length > 0, handScale, light);
+    // The rate is measured on the UI clock, which every frame has: a frame's own time switches to
+    // the engine clock when listening begins, and a window spanning both clocks has no rate.
+    this.monitor.push(nowMs / 1000, frame.hands.length > 0, handScale, light);
     const display = this.display(frame, roles, axis);
     if (this.armed) this.sample(frame, roles);
     const recorded = this.recording ? this.record(frame, roles.known) : null;
