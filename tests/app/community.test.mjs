@@ -1,7 +1,8 @@
 // The account and community features of the real application against the reference service
 // over HTTPS: signing in through the form, the token kept in the desktop's keyring and nowhere
 // under HOME, friends, a room shared by two running applications, an update found, fetched and
-// verified, and a revoked sign-in. tests/community/run_community.sh builds an application that
+// verified, a revoked sign-in, and the camera assist sending one frame only on the student's press.
+// tests/community/run_community.sh builds an application that
 // calls a service it starts, opens the accounts and names them here; without it these tests skip.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -9,11 +10,12 @@ import { mkdtempSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSyn
 import os from 'node:os';
 import path from 'node:path';
 import { before, describe, test } from 'node:test';
-import { clickButton, freshHome, invoke, openScreen, openSession, waitFor } from './harness.mjs';
+import { clickButton, freshHome, invoke, openScreen, openSession, sleep, waitFor } from './harness.mjs';
 
 const admin = process.env.LUDARA_COMMUNITY_ADMIN;
 const db = process.env.LUDARA_COMMUNITY_DB;
 const releases = process.env.LUDARA_COMMUNITY_RELEASES;
+const serviceLog = process.env.LUDARA_COMMUNITY_LOG;
 const skip = admin === undefined ? 'run through tests/community/run_community.sh' : false;
 
 const password = (who) => `community-test-${who}`;
@@ -92,6 +94,106 @@ async function startKeyring() {
   const owned = () => execFileSync('dbus-send', ['--session', '--print-reply', '--dest=org.freedesktop.DBus', '/org/freedesktop/DBus',
     'org.freedesktop.DBus.NameHasOwner', 'string:org.freedesktop.secrets'], { encoding: 'utf8' }).includes('boolean true');
   assert.ok(await waitFor(owned, 10000, 100), 'the keyring is on the bus');
+}
+
+// The account that holds the assist grant (run_community.sh opens it so).
+const assistant = 'hala';
+const askText = 'لماذا لا تنضبط الصورة؟';
+
+/**
+ * What reached the service of the camera assist: the statuses of the calls its log lists, and the
+ * questions its quotas counted for the account and in all (a question is counted only once its
+ * frame has been read as a JPEG image).
+ */
+function serviceSawAssist() {
+  const calls = readFileSync(serviceLog, 'utf8').split('\n')
+    .map((line) => / POST \/api\/assist (\d+)$/.exec(line)?.[1]).filter((status) => status !== undefined);
+  const counted = (bucket) => Number(execFileSync('sqlite3', ['-readonly', db,
+    `SELECT coalesce(sum(hits), 0) FROM rate_counters WHERE bucket = ${bucket}`], { encoding: 'utf8' }).trim());
+  return {
+    calls,
+    forAccount: counted(`'assist:' || (SELECT id FROM accounts WHERE username = '${assistant}')`),
+    inAll: counted(`'assist'`),
+  };
+}
+
+/** Width and height from a JPEG image's frame header. */
+function jpegSize(bytes) {
+  for (let at = 2; at + 9 < bytes.length; at += 2 + bytes.readUInt16BE(at + 2)) {
+    const marker = bytes[at + 1];
+    if (marker >= 0xc0 && marker <= 0xcf && ![0xc4, 0xc8, 0xcc].includes(marker)) {
+      return [bytes.readUInt16BE(at + 7), bytes.readUInt16BE(at + 5)];
+    }
+  }
+  return null;
+}
+
+/** From now on, keeps what the page hands the Core for the camera assist and the Core's reply. */
+async function recordAssistCalls(driver) {
+  // The handler's own postMessage is the prototype's: the page's channel finds it there on each call.
+  const watched = await driver.executeScript(`
+    window.__assist = [];
+    const proto = Object.getPrototypeOf(window.webkit.messageHandlers.ludara);
+    const post = proto.postMessage;
+    proto.postMessage = function watching(message) {
+      const answer = post.call(this, message);
+      if (message.command === 'assist_setup') {
+        const call = { args: message.args, reply: null };
+        window.__assist.push(call);
+        answer.then((reply) => { call.reply = reply; }, (err) => { call.reply = { refused: String(err) }; });
+      }
+      return answer;
+    };
+    return window.webkit.messageHandlers.ludara.postMessage.name;`);
+  assert.equal(watched, 'watching', 'the page\'s channel to the Core is watched');
+}
+
+const mirrorState = (driver) => driver.executeScript(
+  'return document.querySelector(".mirror-panel")?.getAttribute("data-mirror") ?? null');
+
+/**
+ * An application signed in to the assist account (for its run only), the assist card read in the
+ * settings and the camera running in free play; answers the session and when the camera ran.
+ */
+async function assistOnCamera() {
+  const session = await withoutSessionBus(() => openSession(freshHome()));
+  try {
+    const { driver } = session;
+    await signIn(driver, assistant);
+    await recordAssistCalls(driver);
+    await openScreen(driver, 'settings', '[data-card="assist"]');
+    assert.equal(await driver.executeScript(`return document.querySelector('[data-card="assist"]').dataset.granted`), 'true');
+    assert.match(await textOf(driver, '[data-card="assist"] .notice.warning'), /لا تُرسَل صورة إلا بضغطة منك/);
+    await driver.executeScript(`
+      const toggle = document.querySelector('[data-card="mirror"] input[role="switch"]');
+      if (!toggle.checked) toggle.click();`);
+    await openScreen(driver, 'freeplay', '.mirror-panel');
+    assert.ok(await clickButton(driver, 'شغّل الكاميرا'), 'the switch-on button');
+    assert.ok(await waitFor(async () => (await mirrorState(driver)) === 'running', 30000, 100), 'the camera runs');
+    return { session, runningAt: Date.now() };
+  } catch (err) {
+    await session.close();
+    throw err;
+  }
+}
+
+/**
+ * Waits for the assist block to offer its question about the light, and checks the offer. The
+ * synthetic camera's picture is dim and shows no hands; the light is judged on an average that
+ * starts bright, so "light" becomes the first failing check some seconds after the camera runs,
+ * and the wait starts again then (an offer about the distance before it is hidden again).
+ */
+async function assistOffered(driver, runningAt) {
+  const firstFailing = () => driver.executeScript(`return document.querySelector('[data-check][data-ok="false"]')?.dataset.check ?? null`);
+  const shownAt = await waitFor(async () =>
+    (await present(driver, '[data-part="assist"]')) && (await firstFailing()) === 'light' && Date.now(), 60000, 100);
+  assert.ok(shownAt, `the assist block was offered about the light (first failing: ${await firstFailing()})`);
+  // The wait starts no sooner than the camera runs.
+  assert.ok(shownAt - runningAt >= 11500, `offered ${shownAt - runningAt} ms after the camera ran`);
+  const offer = await driver.executeScript(`
+    const block = document.querySelector('[data-part="assist"]');
+    return [block.dataset.assist, block.dataset.block, block.querySelector('button').disabled, block.querySelector('.row span').textContent];`);
+  assert.deepEqual(offer, ['ready', 'idle', false, 'سيُرسَل إطار واحد من الكاميرا إلى المساعد الخارجي']);
 }
 
 describe('the community against the reference service', { skip }, () => {
@@ -267,6 +369,69 @@ describe('the community against the reference service', { skip }, () => {
       } finally {
         await session.close();
       }
+    });
+  });
+
+  // Each in an application of its own: WebKit's media pipeline has deadlocked its web process
+  // when the camera was started again in one page. The one not pressed runs first, so the
+  // service has seen nothing of the assist before it.
+  describe('the camera assist', () => {
+    test('offered but never pressed, the assist sends nothing', async () => {
+      const { session, runningAt } = await assistOnCamera();
+      try {
+        const { driver } = session;
+        await assistOffered(driver, runningAt);
+        await sleep(5000);
+        assert.equal(await driver.executeScript(`return document.querySelector('[data-part="assist"]')?.dataset.block`), 'idle');
+        assert.ok(await clickButton(driver, 'أوقف الكاميرا'));
+        assert.deepEqual(await driver.executeScript('return window.__assist'), []);
+      } finally {
+        await session.close();
+      }
+      assert.deepEqual(serviceSawAssist(), { calls: [], forAccount: 0, inAll: 0 });
+    });
+
+    test('pressed, one frame goes to the service and its diagnosis is shown', async () => {
+      const { session, runningAt } = await assistOnCamera();
+      try {
+        const { driver } = session;
+        await assistOffered(driver, runningAt);
+        assert.ok(await clickButton(driver, askText, '[data-part="assist"] button'));
+        await waitForSelector(driver, '[data-part="assist"][data-block="answered"]', 45000);
+        const [call, ...more] = await driver.executeScript('return window.__assist');
+        assert.equal(more.length, 0, 'one question');
+        const { frameBase64, quality, failing, instrument } = call.args;
+
+        // The frame: a JPEG image of the camera's picture, at most 512 pixels wide.
+        const frame = Buffer.from(frameBase64, 'base64');
+        assert.equal(frame.toString('base64'), frameBase64, 'standard Base64 without a prefix');
+        assert.deepEqual([...frame.subarray(0, 2), ...frame.subarray(-2)], [0xff, 0xd8, 0xff, 0xd9]);
+        const [width, height] = await driver.executeScript(
+          'const c = document.querySelector(".mirror-view canvas"); return [c.width, c.height]');
+        const sentWidth = Math.min(512, width);
+        assert.deepEqual(jpegSize(frame), [sentWidth, Math.round((height * sentWidth) / width)]);
+        assert.equal(instrument, 'oud');
+        assert.equal(failing, 'light');
+
+        // The numbers sent are a dark picture, the service's first rule: it is sure, and says what it saw.
+        assert.ok(quality.luminance < 0.18, JSON.stringify(quality));
+        assert.equal(call.reply.ok, true, JSON.stringify(call.reply));
+        assert.deepEqual(call.reply.body.diagnosis, {
+          confident: true, cause: 'dark', saw_ar: 'الصورة معتمة: شدّة الإضاءة أقل من الحدّ الذي يحتاجه تتبّع اليدين.',
+        });
+        const shown = await driver.executeScript(`
+          const block = document.querySelector('[data-part="assist"]');
+          const fix = block.querySelector('.assist-fix');
+          return [fix.dataset.cause, fix.textContent, block.querySelector('[data-part="assist-saw"]')?.textContent ?? null,
+            block.dataset.assist, block.querySelector('button').disabled];`);
+        // A second question waits twenty seconds.
+        assert.deepEqual(shown, ['dark', 'الضوء غير كافٍ في الغرفة — أضِف مصدر ضوء يقع على يديك',
+          'ما ظهر في الصورة: الصورة معتمة: شدّة الإضاءة أقل من الحدّ الذي يحتاجه تتبّع اليدين.', 'tooSoon', true]);
+        assert.ok(await clickButton(driver, 'أوقف الكاميرا'));
+      } finally {
+        await session.close();
+      }
+      assert.deepEqual(serviceSawAssist(), { calls: ['200'], forAccount: 1, inAll: 1 });
     });
   });
 });

@@ -51,11 +51,14 @@ build ludara
 
 admin=$own/service/ludara-service-admin
 db=$work/service/service.db
-for who in amal:أمل badr:بدر; do
-  printf 'community-test-%s\n' "${who%%:*}" |
-    "$admin" --db "$db" add "${who%%:*}" --name-ar "${who#*:}" --days 30 --grant telemetry >/dev/null
+# username:Arabic name:grant; the camera assist's account is the only one that holds its grant.
+for who in amal:أمل:telemetry badr:بدر:telemetry hala:هالة:assist; do
+  IFS=: read -r username nameAr grant <<<"$who"
+  printf 'community-test-%s\n' "$username" |
+    "$admin" --db "$db" add "$username" --name-ar "$nameAr" --days 30 --grant "$grant" >/dev/null
 done
 
 LUDARA_BIN=$own/ludara LUDARA_COMMUNITY_ADMIN=$admin LUDARA_COMMUNITY_DB=$db \
-  LUDARA_COMMUNITY_RELEASES=$work/service/releases LUDARA_COMMUNITY_URL=$url \
+  LUDARA_COMMUNITY_RELEASES=$work/service/releases LUDARA_COMMUNITY_LOG=$work/service.log \
+  LUDARA_COMMUNITY_URL=$url \
   tests/app/run.sh tests/app/community.test.mjs
