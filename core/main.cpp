@@ -10,6 +10,7 @@
 #include "core/bridge/dispatcher.h"
 #include "core/platform/credential_commands.h"
 #include "core/service/service_commands.h"
+#include "core/shell/graphics_environment.h"
 #include "core/shell/page_channel.h"
 #include "core/shell/windows.h"
 
@@ -29,7 +30,7 @@ ludara::shell::ShellOptions readOptions(int argc, char** argv) {
 int main(int argc, char** argv) {
   using namespace ludara;
   shell::ShellOptions options = readOptions(argc, argv);
-  if (!gtk_init_check(&argc, &argv)) {
+  if (!shell::initGtkWithoutGl(&argc, &argv)) {
     std::fputs("تعذّر تشغيل التطبيق: لا شاشة تُفتح عليها النافذة "
                "(no display: set DISPLAY, or start it from a desktop session)\n",
                stderr);
