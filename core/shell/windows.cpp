@@ -114,6 +114,19 @@ gboolean runHandOff(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
+// Past 20 MB of its own the page's process drops what it can rebuild (unused fonts, styles and
+// dead resources, freed heap pages), checked every five seconds; only past 80 MB does it release
+// memory as under real pressure. Never killed for its size: the page may hold a take being graded.
+WebKitMemoryPressureSettings* pageMemoryPressure() {
+  WebKitMemoryPressureSettings* settings = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(settings, 100);
+  webkit_memory_pressure_settings_set_conservative_threshold(settings, 0.2);
+  webkit_memory_pressure_settings_set_strict_threshold(settings, 0.8);
+  webkit_memory_pressure_settings_set_kill_threshold(settings, 0);
+  webkit_memory_pressure_settings_set_poll_interval(settings, 5);
+  return settings;
+}
+
 }  // namespace
 
 bool isOwnPage(const char* uri) {
@@ -129,7 +142,10 @@ Windows::Windows(const ShellOptions& options, const Dispatcher& dispatcher) : m_
   std::string cacheDir = std::string(g_get_user_cache_dir()) + "/" + config::kBundleId;
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
       "base-data-directory", dataDir.c_str(), "base-cache-directory", cacheDir.c_str(), nullptr);
-  m_context = webkit_web_context_new_with_website_data_manager(data);
+  WebKitMemoryPressureSettings* pressure = pageMemoryPressure();
+  m_context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data,
+                                              "memory-pressure-settings", pressure, nullptr));
+  webkit_memory_pressure_settings_free(pressure);
   g_object_unref(data);
   // One local application with its pages in memory already: no back-forward page cache and the
   // smallest memory cache, rather than a browser's.
