@@ -170,6 +170,7 @@ TEST(PitchDetector, OctaveCheck) {
        partials(196, {0.03, 1, 0.12, 0.5, 0.08, 0.3, 0.05, 0.2}, 0, 0, 4096), 196},
       {"G4 with a real fundamental", partials(392, {0.5, 0.25, 0.17, 0.12, 0.1, 0.08}), 392},
       {"G3 with a real fundamental", partials(196, {0.5, 0.25, 0.17, 0.12, 0.1, 0.08}), 196},
+      {"G3 whose second partial is stronger than its fundamental", partials(196, {0.4, 1, 0.2, 0.2}), 196},
       // The G3 below holds 6 % of the energy and repeats only after two G4 periods, but it is one
       // partial: the leap to G4 is followed.
       {"octave leap: G4 over the ringing G3 before it",
@@ -192,6 +193,73 @@ TEST(PitchDetector, OctaveCheck) {
     const PitchResult r = detector.detect(c.x, rmsOf(c.x), 48000);
     ASSERT_TRUE(r.voiced);
     EXPECT_NEAR(r.f0, c.f0, c.f0 * c.tolerance);
+  }
+}
+
+// A plucked note: partials of `hz` with the given amplitudes from `start` seconds on, decaying
+// with the time constant `decay` (0: steady).
+struct Pluck {
+  double start;
+  double hz;
+  std::vector<double> amplitudes;
+  double decay;
+};
+
+std::vector<float> plucked(const std::vector<Pluck>& notes, double seconds) {
+  std::vector<float> x(static_cast<std::size_t>(seconds * 48000.0));
+  for (const Pluck& note : notes) {
+    for (std::size_t i = static_cast<std::size_t>(note.start * 48000.0); i < x.size(); ++i) {
+      const double t = static_cast<double>(i) / 48000.0 - note.start;
+      const double envelope = note.decay > 0 ? std::exp(-t / note.decay) : 1.0;
+      double s = 0;
+      for (std::size_t k = 0; k < note.amplitudes.size(); ++k) {
+        s += note.amplitudes[k] * std::sin(2 * std::numbers::pi * note.hz * static_cast<double>(k + 1) * t + 0.4 * k);
+      }
+      x[i] += static_cast<float>(envelope * s);
+    }
+  }
+  return x;
+}
+
+// A note an octave up may enter while the lower one still rings; the mixture then repeats after
+// the lower note's period, and only the attack tells the new note from a low one whose second
+// partial is strong. Frames run one hop apart as the capture cuts them; every frame from `from`
+// seconds on must report `f0`.
+TEST(PitchDetector, RingCheck) {
+  const std::vector<double> g3{0.3, 0.15, 0.09, 0.06};
+  const std::vector<double> g4{0.25, 0.1, 0.05, 0.025};
+  const std::vector<double> strongSecond{0.12, 0.3, 0.06, 0.06};
+  struct Case {
+    const char* name;
+    std::vector<float> x;
+    double from;
+    float f0;
+    std::size_t w = 2048;
+  };
+  const Case cases[] = {
+      {"G4 entering over the release of G3", plucked({{0, 196, g3, 1.0}, {0.6, 392, g4, 0.6}}, 1.2), 0.65, 392},
+      {"G4 entering over the release of a G3 25 cents flat",
+       plucked({{0, 193.18, g3, 1.0}, {0.6, 392, g4, 0.6}}, 1.2), 0.65, 392},
+      {"E3 entering over the release of E2, at W 4096",
+       plucked({{0, 82.41, g3, 1.0}, {0.6, 164.81, g4, 0.6}}, 1.2), 0.7, 164.81f, 4096},
+      {"G3 with a strong second partial, held", plucked({{0, 196, strongSecond, 0}}, 1.2), 0.05, 196},
+      {"G3 with a strong second partial plucked again over its release",
+       plucked({{0, 196, strongSecond, 0.4}, {0.6, 196, strongSecond, 0.6}}, 1.2), 0.05, 196},
+      {"G3 with a strong second partial entering over the release of G4",
+       plucked({{0, 392, g4, 0.4}, {0.6, 196, strongSecond, 0.6}}, 1.2), 0.65, 196},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PitchDetector detector(clampPitchRange(55, 1200));
+    for (std::size_t at = 0; at + c.w <= c.x.size(); at += kPitchHop) {
+      const std::vector<float> window(c.x.begin() + static_cast<std::ptrdiff_t>(at),
+                                      c.x.begin() + static_cast<std::ptrdiff_t>(at + c.w));
+      const PitchResult r = detector.detect(window, rmsOf(window), 48000);
+      if (static_cast<double>(at) / 48000.0 < c.from) continue;
+      const bool right = r.voiced && std::fabs(r.f0 - c.f0) <= c.f0 * 0.01f;
+      EXPECT_TRUE(right) << "window at " << static_cast<double>(at) / 48000.0 << " s: f0 " << r.f0;
+      if (!right) break;
+    }
   }
 }
 

@@ -50,7 +50,7 @@ class AnalysisSink {
 // Everything that exists while listening. Dropping it stops the input stream first.
 class CaptureState {
  public:
-  static constexpr std::size_t kHop = 512;
+  static constexpr std::size_t kHop = kPitchHop;
   static constexpr std::size_t kBaseWindow = 2048;
   static constexpr std::size_t kLowWindow = 4096;
 

@@ -185,6 +185,46 @@ constexpr float kWeakDip = 0.1f;
 constexpr float kHalfDepth = 2.0f;
 constexpr float kOddAbsent = 0.003f;
 
+// The ring check. A plucked note rings on under the next one; when the next is its octave
+// (FluidR3's steel guitar G3 ringing, with the E2 before it, under G4), the mixture repeats
+// after the old period, c dips clearly there and nothing in one window tells the two readings
+// apart: a G3 whose second partial is strong looks the same. The attack does. Where a new note
+// enters an octave up, the energy jumps but all of the new energy repeats after half the old
+// period, so the partials that half period cancels (the old note's odd partials) keep the level
+// of their decay. A new low note, or the old one plucked again, brings its odd partials with it.
+// So, comparing a frame with the one two windows back (a window that ended before this one
+// began, so that an attack lies between them for some frame), at the same lag all the way:
+// - the earlier sound was decaying: its energy and odd level are no higher than a window before;
+// - the energy rose kAttackRise times, at least kNewShare of it now repeats after half the lag,
+//   and that part rose kEvenRise times;
+// - the odd level stayed within kOddKeptLow … kOddKeptHigh of what it was.
+// Then half the period is reported, and so on while the lag and its clear dip hold and the odd
+// level does not rise past kRingHold times its level at the attack (the low note plucked again). Measured on every frame of the corpus in bench/corpus, where it is the one case: the
+// steel guitar's G4 at 35 s enters with its energy 3.3 times higher, the part that repeats after
+// half the lag 7.6 to 7.8 times, the odd level 1.06 to 1.07 times. Of all other frames, the
+// nearest pass every test but the rise of that part: a choir note entering over its
+// predecessor at the same lag (5.2 times); the rest fail more: bowed and sung swells raise their
+// fundamental as well (odd level 1.12 to 1.24 times) or follow a level that was not decaying.
+constexpr float kAttackRise = 2.0f;
+constexpr float kNewShare = 0.5f;
+constexpr float kEvenRise = 6.0f;
+constexpr float kOddKeptLow = 0.7f;
+constexpr float kOddKeptHigh = 1.1f;
+constexpr float kRingHold = 1.5f;
+// Lags of one sound: within 1/32 (about a quarter tone) of each other.
+constexpr std::size_t kLagTolerance = 32;
+
+bool sameLag(std::size_t lag, std::size_t reference) {
+  return (lag > reference ? lag - reference : reference - lag) * kLagTolerance <= reference;
+}
+
+// The deeper of the two lags nearest τ/2.
+std::size_t halfLag(const float* c, std::size_t tau) {
+  std::size_t half = tau / 2;
+  if (tau % 2 != 0 && c[half + 1] < c[half]) ++half;
+  return half;
+}
+
 // Mean squares of the partials of x[0..w) at the given frequencies (cycles per sample): Hann-
 // windowed Goertzel filters, so that strong partials a few bins away leak almost nothing into
 // them. For a partial a·cos(…) the result is a²/2. The filters share one pass over x, and their
@@ -274,8 +314,14 @@ PitchRange clampPitchRange(float minHz, float maxHz) {
 
 PitchDetector::PitchDetector(PitchRange range) : m_range(range) {}
 
-PitchResult PitchDetector::unvoiced() {
+void PitchDetector::reset() {
   m_historyCount = 0;
+  m_levelCount = 0;
+  m_ring = Levels{};
+}
+
+PitchResult PitchDetector::unvoiced() {
+  reset();
   return PitchResult{};
 }
 
@@ -314,12 +360,51 @@ std::size_t PitchDetector::octaveCheck(std::size_t w, std::size_t tau, std::size
 std::size_t PitchDetector::halvingCheck(std::size_t w, std::size_t tau, std::size_t tauMin) const {
   const float* c = m_normalised.data();
   if (!(c[tau] >= kWeakDip) || tau / 2 < tauMin + 1) return tau;
-  std::size_t half = tau / 2;
-  if (tau % 2 != 0 && c[half + 1] < c[half]) ++half;
+  const std::size_t half = halfLag(c, tau);
   if (!(c[half] <= kHalfDepth * c[tau])) return tau;
   const double period = static_cast<double>(tau);
   const auto [first, second, third] = partialMeanSquares<3>(m_padded.data(), w, {1.0 / period, 2.0 / period, 3.0 / period});
   return first + third <= kOddAbsent * second ? half : tau;
+}
+
+PitchDetector::Levels PitchDetector::levelsAt(std::size_t w, std::size_t tau, std::size_t tauMax) const {
+  const std::size_t terms = w - tauMax;
+  const std::size_t half = halfLag(m_normalised.data(), tau);
+  const float* x = m_padded.data();
+  const double energy = (sumOfSquares(x, terms) + sumOfSquares(x + half, terms)) / (2.0 * static_cast<double>(terms));
+  // d[τ/2] = 4·(terms)·(mean square of the partials τ/2 cancels)
+  return Levels{tau, static_cast<float>(energy), m_difference[half] / (4.0f * static_cast<float>(terms))};
+}
+
+const PitchDetector::Levels& PitchDetector::framesBack(std::size_t n) const {
+  return m_levels[(m_levelNext + kLevelFrames - n) % kLevelFrames];
+}
+
+bool PitchDetector::newNoteOverRing(const Levels& now, std::size_t w) const {
+  const std::size_t window = w / kPitchHop;  // frames per window
+  if (window == 0 || 3 * window > m_levelCount) return false;
+  for (std::size_t n = 1; n <= 3 * window; ++n) {
+    if (!sameLag(framesBack(n).lag, now.lag)) return false;
+  }
+  const Levels& before = framesBack(2 * window);
+  const Levels& earlier = framesBack(3 * window);
+  if (before.energy > earlier.energy || before.odd > earlier.odd) return false;
+  const float even = now.energy - now.odd;
+  const float evenBefore = std::max(before.energy - before.odd, 0.0f);
+  return now.energy >= kAttackRise * before.energy && even >= kNewShare * now.energy &&
+         even >= kEvenRise * evenBefore && now.odd >= kOddKeptLow * before.odd && now.odd <= kOddKeptHigh * before.odd;
+}
+
+bool PitchDetector::ringCheck(std::size_t w, std::size_t tau, std::size_t tauMin, std::size_t tauMax) {
+  const float* c = m_normalised.data();
+  const Levels now = levelsAt(w, tau, tauMax);
+  const bool clearDip = c[tau] < m_threshold && tau / 2 >= tauMin + 1;
+  const bool ringing = clearDip && m_ring.lag != 0 && sameLag(tau, m_ring.lag) && now.odd <= kRingHold * m_ring.odd;
+  if (!ringing) m_ring = clearDip && newNoteOverRing(now, w) ? now : Levels{};
+  m_levels[m_levelNext] = now;
+  m_levelNext = (m_levelNext + 1) % kLevelFrames;
+  m_levelCount = std::min(m_levelCount + 1, kLevelFrames);
+  return m_ring.lag != 0;
 }
 
 PitchResult PitchDetector::detect(std::span<const float> window, float rms, float sampleRate) {
@@ -360,6 +445,9 @@ PitchResult PitchDetector::detect(std::span<const float> window, float rms, floa
 
   const std::size_t checked = octaveCheck(w, tau, tauMax);
   tau = checked != tau ? checked : halvingCheck(w, tau, tauMin);
+  // Under a ring the mixture repeats exactly after τ, two periods of the new note: its dip gives
+  // the finer period, while the dip at τ/2 is shallow and skewed by the ring.
+  const float periods = ringCheck(w, tau, tauMin, tauMax) ? 2.0f : 1.0f;
 
   float refined = static_cast<float>(tau);
   if (tau + 1 < tauMax) {
@@ -367,7 +455,7 @@ PitchResult PitchDetector::detect(std::span<const float> window, float rms, floa
     if (std::fabs(den) >= 1.1920929e-7f) refined = static_cast<float>(tau) + (c[tau + 1] - c[tau - 1]) / den;
   }
 
-  const float f = sampleRate / refined;
+  const float f = sampleRate * periods / refined;
   if (f < m_range.minHz || f > m_range.maxHz) return unvoiced();
 
   const float conf = std::min(std::max(1.0f - c[tau], 0.0f), 1.0f);

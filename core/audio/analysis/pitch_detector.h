@@ -16,6 +16,9 @@ struct PitchRange {
 // The search range actually used: minHz within 30…4000, maxHz within minHz + 20…5000.
 PitchRange clampPitchRange(float minHz, float maxHz);
 
+// Capture advances its pitch windows by this many samples, so consecutive frames lie one hop apart.
+inline constexpr std::size_t kPitchHop = 512;
+
 struct PitchResult {
   bool voiced = false;
   float f0 = 0;    // smoothed, meaningful only when voiced
@@ -41,14 +44,15 @@ void differenceByFft(Autocorrelation& correlation, const float* x, std::size_t w
 // A YIN-family detector: level gate, cumulative mean normalised difference with an absolute
 // threshold, an octave check (the longer period when the shorter one is only its even
 // partials) and its mirror (the shorter period when the longer one has no odd partials at f and
-// 3f), parabolic refinement, range check and a median over the last five voiced frames.
-// Scratch memory grows on the first frames and is then reused.
+// 3f), a ring check over the last frames (the shorter period when a new note an octave up
+// enters over the release of the lower one), parabolic refinement, range check and a median over
+// the last five voiced frames. Scratch memory grows on the first frames and is then reused.
 class PitchDetector {
  public:
   explicit PitchDetector(PitchRange range);
 
   PitchResult detect(std::span<const float> window, float rms, float sampleRate);
-  void reset() { m_historyCount = 0; }
+  void reset();
   const PitchRange& range() const { return m_range; }
 
  private:
@@ -57,12 +61,33 @@ class PitchDetector {
   void difference(std::size_t w, std::size_t tauMax);
   std::size_t octaveCheck(std::size_t w, std::size_t tau, std::size_t tauMax) const;
   std::size_t halvingCheck(std::size_t w, std::size_t tau, std::size_t tauMin) const;
+  bool ringCheck(std::size_t w, std::size_t tau, std::size_t tauMin, std::size_t tauMax);
+
+  // One voiced frame at its lag τ: the mean square of the span d sums over and that of the
+  // partials which the half period τ/2 cancels, the odd partials of τ.
+  struct Levels {
+    std::size_t lag = 0;
+    float energy = 0;
+    float odd = 0;
+  };
+  Levels levelsAt(std::size_t w, std::size_t tau, std::size_t tauMax) const;
+  bool newNoteOverRing(const Levels& now, std::size_t w) const;
+  const Levels& framesBack(std::size_t n) const;
 
   static constexpr std::size_t kHistoryLimit = 5;
   PitchRange m_range;
   float m_threshold = 0.15f;
   std::array<float, kHistoryLimit> m_history{};  // oldest first
   std::size_t m_historyCount = 0;
+  // The levels of the last consecutive voiced frames (three windows of the longer size), a ring
+  // whose newest entry is just before m_levelNext.
+  static constexpr std::size_t kLevelFrames = 3 * 4096 / kPitchHop;
+  std::array<Levels, kLevelFrames> m_levels{};
+  std::size_t m_levelCount = 0;
+  std::size_t m_levelNext = 0;
+  // The lag whose odd partials are the release of an earlier note under a new one, and their
+  // level when that was found; lag 0 when no such release is followed.
+  Levels m_ring;
   std::vector<float> m_padded;
   std::vector<float> m_difference;
   std::vector<float> m_normalised;
