@@ -371,7 +371,10 @@ PitchDetector::Levels PitchDetector::levelsAt(std::size_t w, std::size_t tau, st
   const std::size_t terms = w - tauMax;
   const std::size_t half = halfLag(m_normalised.data(), tau);
   const float* x = m_padded.data();
-  const double energy = (sumOfSquares(x, terms) + sumOfSquares(x + half, terms)) / (2.0 * static_cast<double>(terms));
+  // The lagged span is the first one moved by τ/2: add the squares it gains, drop those it loses.
+  const double first = sumOfSquares(x, terms);
+  const double lagged = first + sumOfSquares(x + terms, half) - sumOfSquares(x, half);
+  const double energy = (first + lagged) / (2.0 * static_cast<double>(terms));
   // d[τ/2] = 4·(terms)·(mean square of the partials τ/2 cancels)
   return Levels{tau, static_cast<float>(energy), m_difference[half] / (4.0f * static_cast<float>(terms))};
 }
