@@ -1,7 +1,8 @@
-// The camera mirror in Chromium: a video of a real hand played as the camera (made at test time
+// The camera mirror in Chromium: videos of real hands played as the camera (made at test time
 // from the photos in the fingerpose package), the landmarker loaded from the page's own /vision/
 // files, the skeleton, the hands line and the checklist; each reason the camera cannot run, with
-// its text; and a demonstration take watched by the mirror, with its notes, zoom and replay.
+// its text; and a demonstration take watched by the mirror while two hands play, with its notes,
+// zoom and replay.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtemp, rm } from 'node:fs/promises';
@@ -9,11 +10,12 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chromium } from 'playwright-core';
 import { chromiumArgs, chromiumPath, startDevServer, watchPage } from './harness.mjs';
-import { handCameraArgs, makeHandVideo } from './handVideo.mjs';
+import { handCameraArgs, makeHandVideo, makeTwoHandVideo } from './handVideo.mjs';
 
 let dev;
 let work;
 let handVideo;
+let twoHandVideo;
 const browsers = [];
 
 before(async () => {
@@ -21,6 +23,8 @@ before(async () => {
   work = await mkdtemp(join(tmpdir(), 'ludara-mirror-'));
   handVideo = join(work, 'hand.y4m');
   makeHandVideo(handVideo);
+  twoHandVideo = join(work, 'two-hands.y4m');
+  makeTwoHandVideo(twoHandVideo);
 });
 
 after(async () => {
@@ -29,10 +33,11 @@ after(async () => {
   if (work) await rm(work, { recursive: true, force: true });
 });
 
-/** A fresh browser whose camera is as `camera` says: the hand video, none, or refused. */
+/** A fresh browser whose camera is as `camera` says: the one-hand or the two-hand video, none, or refused. */
 async function browserWith(camera) {
   const flags = {
     hand: handCameraArgs(handVideo),
+    hands: handCameraArgs(twoHandVideo),
     none: ['--use-fake-ui-for-media-stream'],
     refused: ['--use-fake-device-for-media-stream', '--deny-permission-prompts'],
   }[camera];
@@ -116,9 +121,12 @@ test('each reason the camera cannot run shows its text', async () => {
 });
 
 test('a demonstration take with the mirror on: hand notes under the results, the zoom and a replay of a note', async () => {
-  const { page, problems } = await openMirror(await browserWith('hand'), async () => {}, (p) => p.locator('.practice-item[data-exercise="u0-e8-play-do-major"]').click());
+  const { page, problems } = await openMirror(await browserWith('hands'), async () => {}, (p) => p.locator('.practice-item[data-exercise="u0-e8-play-do-major"]').click());
   await page.waitForSelector('.mirror-panel[data-mirror="running"]', { timeout: 60_000 });
-  await page.waitForFunction(() => document.querySelector('[data-part="hands"]')?.textContent === 'لم أميّز اليدين بعد — حرّك ريشتك قليلاً', null, { timeout: 60_000 });
+  // The stroking hand is told from the still one, and the still one is near enough to measure.
+  await page.waitForFunction(() => document.querySelector('[data-part="hands"]')?.textContent === 'يد الزند · يد الريشة', null, { timeout: 60_000 });
+  await page.waitForFunction(() => ['distance', 'bothHands', 'roles']
+    .every((id) => document.querySelector(`[data-check="${id}"]`)?.dataset.ok === 'true'), null, { timeout: 30_000 });
 
   // The zoom: the fretting hand first, the reach stepped toward the fingers, the hand swapped, hidden and shown again.
   const zoom = page.locator('.mirror-panel [data-part="zoom-head"]');
@@ -142,13 +150,18 @@ test('a demonstration take with the mirror on: hand notes under the results, the
   await page.getByRole('button', { name: 'أظهر التقريب' }).click();
   await page.waitForSelector('.mirror-panel [data-part="zoom-head"]');
 
+  // As a student would, the take starts once the frame is judged good.
+  await page.waitForSelector('[data-framing="vision.framing.ok"]', { timeout: 30_000 });
   await page.getByRole('button', { name: 'جرّب بدون عود — عزف نظيف' }).click();
   await page.waitForSelector('.results-card', { timeout: 30_000 });
-  // The mirror's word on the take: a card of notes or a warning where sight and hearing disagree.
-  await page.waitForSelector('.mirror-notes, .notice[data-problem]', { timeout: 10_000 });
+  // The mirror saw enough of the take to judge it, and found the picking hand's strokes in it.
+  const take = await page.waitForSelector('.mirror-panel[data-take]', { timeout: 10_000 });
+  const fps = await page.locator('[data-part="status"]').getAttribute('data-fps');
+  assert.equal(await take.getAttribute('data-take'), 'usable', `the mirror ran at ${fps} frames a second`);
+  assert.ok(Number(await take.getAttribute('data-strokes-seen')) > 0, 'strokes seen');
+  assert.equal(await page.locator('[data-note="unusable"]').count(), 0);
   const said = await page.locator('.mirror-notes p:last-child, .notice[data-problem]').allTextContents();
   console.log(`mirror notes on the demonstration: ${JSON.stringify(said)}`);
-  assert.ok(said.length > 0);
 
   const watch = page.locator('.verdict-row button[data-action="watch"]');
   assert.ok(await watch.count() > 0, 'a filmed take offers replays');

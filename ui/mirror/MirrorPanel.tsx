@@ -180,6 +180,8 @@ export function MirrorPanel({ recording, preRoll = false, getOnsets, getResult, 
   const [status, setStatus] = useState<CameraStatus>({ state: 'idle' });
   const [shown, setShown] = useState<MirrorDisplay | null>(null);
   const [ownDocked, setOwnDocked] = useState(false);
+  // The last take's verdict, on the card for tests: a usable take with nothing to say shows nothing.
+  const [lastTake, setLastTake] = useState<MirrorNotes | null>(null);
   const docked = hostDocked ?? ownDocked;
   const setDocked = onDockedChange ?? setOwnDocked;
   const running = status.state === 'running';
@@ -224,6 +226,7 @@ export function MirrorPanel({ recording, preRoll = false, getOnsets, getResult, 
         onsets: host.current.getOnsets().length, clockSynced: clockSynced(),
       });
     }
+    setLastTake(notes);
     host.current.onNotes?.(notes, [...film.current!.recorder.frames]);
   }, [recording, preRoll]);
 
@@ -292,7 +295,8 @@ export function MirrorPanel({ recording, preRoll = false, getOnsets, getResult, 
 
   return (
     <section ref={card} className="card mirror-panel" data-mirror={status.state} data-docked={floating}
-      data-dragging={dock.dragging} data-placed={dock.place !== null} style={style}>
+      data-dragging={dock.dragging} data-placed={dock.place !== null} style={style}
+      data-take={lastTake ? (lastTake.usable ? 'usable' : 'unusable') : undefined} data-strokes-seen={lastTake?.fusion?.gesturesSeen}>
       <header className="mirror-head" {...(floating ? dock.handlers : {})}>
         <div>
           <h2>{translate('vision.title')}</h2>
