@@ -1,6 +1,6 @@
 // The frame of the main window: sidebar, one screen at a time inside its error boundary, and the
 // tools dock. It also keeps the Core and the usage log in step with the settings.
-import { useCallback, useEffect, useRef, useState, type ComponentType } from 'react';
+import { lazy, Suspense, useCallback, useEffect, useRef, useState, type ComponentType } from 'react';
 import { instrumentById } from '../../model/instruments';
 import { setInstrument, setLatency, setReferencePitch } from '../audio/bridge';
 import type { Settings } from '../store/progressStore';
@@ -14,9 +14,6 @@ import { ProgressScreen } from '../progress/ProgressScreen';
 import { JourneyScreen } from '../curriculum/screens/JourneyScreen';
 import { LessonScreen } from '../curriculum/screens/LessonScreen';
 import { ExerciseFrame } from '../curriculum/screens/ExerciseFrame';
-import { ComposeScreen } from '../compose/screen/ComposeScreen';
-import { MelodyScreen } from '../compose/screen/MelodyScreen';
-import { RoomsScreen } from '../../community/RoomsScreen';
 import type { ScreenProps } from '../widgets/screenProps';
 import { ScreenBoundary } from './boundaries';
 import { useScreenArrival } from './screenArrival';
@@ -25,6 +22,12 @@ import { coreSettingsToSend, usageLogKey } from '../store/settingsModel';
 import { Sidebar } from './Sidebar';
 import { ToolsDock } from './ToolsDock';
 import { useSaveFailed, useSettings } from '../widgets/useStore';
+
+// Composing and the rooms are loaded when first opened, so the page does not keep their modules
+// alive from the start for the students who never open them.
+const ComposeScreen = lazy(() => import('../compose/screen/ComposeScreen').then((m) => ({ default: m.ComposeScreen })));
+const MelodyScreen = lazy(() => import('../compose/screen/MelodyScreen').then((m) => ({ default: m.MelodyScreen })));
+const RoomsScreen = lazy(() => import('../../community/RoomsScreen').then((m) => ({ default: m.RoomsScreen })));
 
 const screens: Partial<Record<RouteName, ComponentType<ScreenProps>>> = {
   journey: JourneyScreen,
@@ -86,7 +89,9 @@ export function App() {
       <main className="main-area" ref={main} tabIndex={-1} onScroll={rememberPlace}>
         {saveFailed && <div className="notice warning save-failed" role="alert">{translate('app.saveFailed')}</div>}
         <ScreenBoundary resetKey={routeKey(route)} where={route.name} onBack={() => navigate(START_ROUTE)}>
-          <Screen route={route} navigate={navigate} />
+          <Suspense fallback={<p className="muted">{translate('common.loading')}</p>}>
+            <Screen route={route} navigate={navigate} />
+          </Suspense>
         </ScreenBoundary>
       </main>
       <ToolsDock />
