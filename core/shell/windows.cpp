@@ -1,5 +1,7 @@
 #include "core/shell/windows.h"
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <string>
 #include <system_error>
@@ -107,6 +109,13 @@ const char* endingReason(WebKitWebProcessTerminationReason reason) {
 void onPageProcessEnded(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
   std::fprintf(stderr, "ludara: the page's process ended (%s); loading the page again\n", endingReason(reason));
   webkit_web_view_load_uri(view, pageAddress(config::kMainWindow.page, kEmbeddedMainPage).c_str());
+}
+
+// Start-up (the splash and its view, the page's first load) leaves freed blocks all through the
+// heap that glibc keeps for later; once the main window is up they are handed back to the system.
+gboolean trimHeap(gpointer) {
+  malloc_trim(0);
+  return G_SOURCE_REMOVE;
 }
 
 gboolean runHandOff(gpointer data) {
@@ -222,6 +231,7 @@ void Windows::handOff() {
     gtk_widget_show(m_main);
     gtk_window_present(GTK_WINDOW(m_main));
   }
+  g_idle_add_full(G_PRIORITY_LOW, trimHeap, nullptr, nullptr);
 }
 
 void Windows::handOffLater() {
