@@ -16,7 +16,7 @@ import { videoJpeg } from './assist';
 import { AssistBlock } from './AssistBlock';
 import { browserVision } from './browserVision';
 import { CameraSession, type CameraStatus, type VisionFrame } from './cameraSession';
-import { clockSynced, startClockAlignment, toAudioTime } from './clockAlignment';
+import { clockSynced, clockUncertainty, startClockAlignment, toAudioTime } from './clockAlignment';
 import type { ChecklistItem } from './framing';
 import { drawMirror } from './mirrorDrawing';
 import { initialDisplay, MirrorPipeline, type MirrorDisplay } from './mirrorPipeline';
@@ -24,7 +24,7 @@ import { mirrorProfile, type MirrorProfile } from './mirrorProfile';
 import { dockFractions, neighbourSize, restingPlace } from './panelLayout';
 import { FilmCamera } from './film';
 import type { ReplayFrame } from './replay';
-import type { MirrorNotes } from './takeNotes';
+import { reportedFps, takeCapture, type MirrorNotes } from './takeNotes';
 import { followHand, initialZoom, type ZoomState } from './zoom';
 import { drawZoom, ZoomHeader, ZoomShowButton, type ZoomHand } from './ZoomView';
 import './mirror.css';
@@ -218,16 +218,18 @@ export function MirrorPanel({ recording, preRoll = false, getOnsets, getResult, 
       () => ({ result: host.current.getResult?.() ?? null, onsets: host.current.getOnsets() }));
     if (recording) film.current!.recorder.clear();
     if (!notes) return;
+    const samples = pipeline.current!.takeSamples();
     if (notes.usable) {
-      const samples = pipeline.current!.takeSamples();
-      const fps = Math.round(samples.quality.fps);
       recordEvent('takeEnded', {
-        usable: true, fps: fps === 0 ? 30 : fps, strokes: samples.picks.length, fretting: samples.fretting.length,
+        usable: true, fps: reportedFps(samples.quality), strokes: samples.picks.length, fretting: samples.fretting.length,
         onsets: host.current.getOnsets().length, clockSynced: clockSynced(),
       });
     }
-    setLastTake(notes);
-    host.current.onNotes?.(notes, [...film.current!.recorder.frames]);
+    const reported = usageLogRunning()
+      ? { ...notes, capture: takeCapture(samples, { uncertainty: clockUncertainty(), synced: clockSynced() }) }
+      : notes;
+    setLastTake(reported);
+    host.current.onNotes?.(reported, [...film.current!.recorder.frames]);
   }, [recording, preRoll]);
 
   useEffect(() => {

@@ -6,7 +6,7 @@ import { handAxes, palmCentre, palmWidth, pickPoint, INDEX_MCP, MIDDLE_MCP, PINK
 import { HandTracker } from './handTracker';
 import type { MirrorProfile } from './mirrorProfile';
 import { HandRoleDecider, neckAxis, type HandRoles } from './roles';
-import { deafSoFar, endOfTake, type FrettingSample, type MirrorNotes, type PickSample, type TakeHeard } from './takeNotes';
+import { deafSoFar, endOfTake, type CollectedTake, type FrettingSample, type MirrorNotes, type PickSample, type TakeHeard } from './takeNotes';
 
 export const LIGHT_EVERY_MS = 500;
 
@@ -120,7 +120,7 @@ export class MirrorPipeline {
   }
 
   /** What the take collected, for the drift and fusion stage and for diagnostics. */
-  takeSamples() {
+  takeSamples(): CollectedTake {
     return {
       fretting: this.fretting, picks: this.picks, playStart: this.playStart,
       neckAxis: this.lastNeck, neckSeen: this.neckSeen, good: this.good, total: this.total,

@@ -5,6 +5,7 @@ import type { GradeResult, NoteVerdict } from '../practice/grading/gradeTake';
 import { translate } from '../practice/strings';
 import { drift } from './drift';
 import { fuse, palmOf, type FusionReport } from './fusion';
+import type { FramingQuality } from './framing';
 import type { Point } from './geometry';
 import type { MirrorProfile } from './mirrorProfile';
 import { findStrokes } from './strokes';
@@ -31,6 +32,21 @@ export interface MirrorNotes {
   fusion: FusionReport | null;
   problem: MirrorProblem | null;
   verdicts: readonly NoteVerdict[] | null;
+  /** What the take collected, carried only while the development usage log runs. */
+  capture?: MirrorCapture;
+}
+
+export interface MirrorCapture {
+  strokes: readonly PickSample[];
+  fretting: readonly FrettingSample[];
+  pickPalmWidth: number;
+  fps: number;
+  clockUncertainty: number;
+  clockSynced: boolean;
+  playFrom: number | null;
+  quality: FramingQuality;
+  usableFrames: { good: number; total: number };
+  neckSeen: boolean;
 }
 
 export const USABLE_SHARE = 0.6;
@@ -91,6 +107,25 @@ export function endOfTake(
     driftPalms: moved.driftPalms, driftNotable: moved.notable, directionKnown: moved.directionKnown,
     fusion, problem: fusion && profile.authority ? problemOf(fusion) : null,
     verdicts: result?.verdicts ?? null,
+  };
+}
+
+/** The frame rate as the usage log reports it: a monitor that has no rate yet counts as 30. */
+export const reportedFps = (quality: FramingQuality): number => Math.round(quality.fps) || 30;
+
+export interface CollectedTake extends TakeSamples {
+  neckSeen: boolean;
+  good: number;
+  total: number;
+  quality: FramingQuality;
+}
+
+/** The development usage log's view of what a take collected, beside the notes drawn from it. */
+export function takeCapture(take: CollectedTake, clock: { uncertainty: number; synced: boolean }): MirrorCapture {
+  return {
+    strokes: take.picks, fretting: take.fretting, pickPalmWidth: palmOf(take.fretting),
+    fps: reportedFps(take.quality), clockUncertainty: clock.uncertainty, clockSynced: clock.synced,
+    playFrom: take.playStart, quality: take.quality, usableFrames: { good: take.good, total: take.total }, neckSeen: take.neckSeen,
   };
 }
 

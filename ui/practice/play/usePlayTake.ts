@@ -102,20 +102,26 @@ interface GradeInputs {
   timed: boolean;
 }
 
-/** Grades a capture; null when nothing was played. Also hands the take to the usage log when it runs. */
-function gradeCapture(inputs: GradeInputs, frames: PitchFrame[], onsets: Onset[], t0: number): BestOfResult | null {
+interface GradedCapture {
+  best: BestOfResult;
+  /** The development usage log's record of the take, when the log runs. */
+  logged: Record<string, unknown> | null;
+}
+
+/** Grades a capture; null when nothing was played. */
+function gradeCapture(inputs: GradeInputs, frames: PitchFrame[], onsets: Onset[], t0: number): GradedCapture | null {
   const { exercise, instrument, config, refA4, latencyMs, timed } = inputs;
   const played = segmentTake(frames, onsets, config, refA4);
   if (played.length === 0) return null;
   const targets = targetsOf(exercise, t0);
   const best = gradeBestTry(played, targets, config, exercise.titleAr, timed);
-  if (usageLogRunning()) {
-    recordTake(takeRecord({
+  const logged = usageLogRunning()
+    ? takeRecord({
       exerciseId: exercise.id, gradedAt: new Date(), timed, instrumentId: instrument.id, config,
       audioProfile: instrument.audio, refA4, latencyMs, targets, frames, onsets, best,
-    }));
-  }
-  return best;
+    })
+    : null;
+  return { best, logged };
 }
 
 export function usePlayTake(exercise: PlayExercise, onScored?: (score: number) => void): PlayTake {
@@ -140,6 +146,7 @@ export function usePlayTake(exercise: PlayExercise, onScored?: (score: number) =
   // The graded take as the mirror reads it, and the attempt held back until the mirror's notes come.
   const graded = useRef<GradedTake>(notGraded);
   const awaitingMirror = useRef<Omit<Attempt, 'id'> | null>(null);
+  const loggedTake = useRef<Record<string, unknown> | null>(null);
   const [mirrorNotes, setMirrorNotes] = useState<MirrorNotes | null>(null);
   const [mirrorFilm, setMirrorFilm] = useState<readonly ReplayFrame<Blob>[]>([]);
   const mirrorOn = settings.mirror;
@@ -168,8 +175,14 @@ export function usePlayTake(exercise: PlayExercise, onScored?: (score: number) =
     releaseTake(take);
     const { frames, onsets } = recorder.endCapture();
     const inputs = { exercise, instrument, config, refA4, latencyMs: settings.latencyMs, timed };
-    const outcome = gradeCapture(inputs, frames, onsets, take.t0 ?? 0);
+    const gradedCapture = gradeCapture(inputs, frames, onsets, take.t0 ?? 0);
+    const outcome = gradedCapture?.best ?? null;
     graded.current = { frames, onsets, result: outcome?.result ?? null, gradedAt: new Date() };
+    if (gradedCapture?.logged) {
+      // With the mirror on, the take goes to the log once its findings are known.
+      if (mirrorOn) loggedTake.current = gradedCapture.logged;
+      else recordTake(gradedCapture.logged);
+    }
     setPhase('graded');
     setHeardNothing(outcome === null);
     setBest(outcome);
@@ -202,6 +215,9 @@ export function usePlayTake(exercise: PlayExercise, onScored?: (score: number) =
     setHeardNothing(false);
     setMirrorNotes(null);
     awaitingMirror.current = null;
+    // A take whose findings never came is still logged, without them.
+    if (loggedTake.current) recordTake(loggedTake.current);
+    loggedTake.current = null;
     graded.current = notGraded;
     setDemonstrating(demonstration);
     recorder.clear();
@@ -250,6 +266,8 @@ export function usePlayTake(exercise: PlayExercise, onScored?: (score: number) =
     onMirrorNotes: (notes: MirrorNotes, film: readonly ReplayFrame<Blob>[]) => {
       setMirrorNotes(notes);
       setMirrorFilm(film);
+      if (loggedTake.current) recordTake({ ...loggedTake.current, mirror: notes });
+      loggedTake.current = null;
       const held = awaitingMirror.current;
       awaitingMirror.current = null;
       if (held && mirrorAllowsStoring(true, notes)) progressStore.addAttempt(held);
