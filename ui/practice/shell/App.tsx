@@ -12,6 +12,7 @@ import { FreePlayScreen } from '../freeplay/FreePlayScreen';
 import { TunerScreen } from '../tuner/TunerScreen';
 import { ProgressScreen } from '../progress/ProgressScreen';
 import { JourneyScreen } from '../curriculum/screens/JourneyScreen';
+import { MelodyScreen } from '../compose/screen/MelodyScreen';
 import { LessonScreen } from '../curriculum/screens/LessonScreen';
 import { ExerciseFrame } from '../curriculum/screens/ExerciseFrame';
 import type { ScreenProps } from '../widgets/screenProps';
@@ -24,9 +25,9 @@ import { ToolsDock } from './ToolsDock';
 import { useSaveFailed, useSettings } from '../widgets/useStore';
 
 // Composing and the rooms are loaded when first opened, so the page does not keep their modules
-// alive from the start for the students who never open them.
+// alive from the start for the students who never open them. The melody screen stays in the
+// first bundle: loaded on demand, a saved melody opened as an exercise showed before its staff.
 const ComposeScreen = lazy(() => import('../compose/screen/ComposeScreen').then((m) => ({ default: m.ComposeScreen })));
-const MelodyScreen = lazy(() => import('../compose/screen/MelodyScreen').then((m) => ({ default: m.MelodyScreen })));
 const RoomsScreen = lazy(() => import('../../community/RoomsScreen').then((m) => ({ default: m.RoomsScreen })));
 
 const screens: Partial<Record<RouteName, ComponentType<ScreenProps>>> = {
