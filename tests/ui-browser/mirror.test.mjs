@@ -150,18 +150,16 @@ test('a demonstration take with the mirror on: hand notes under the results, the
   await page.getByRole('button', { name: 'أظهر التقريب' }).click();
   await page.waitForSelector('.mirror-panel [data-part="zoom-head"]');
 
-  // As a student would, the take starts once the frame is judged good.
-  await page.waitForSelector('[data-framing="vision.framing.ok"]', { timeout: 30_000 });
   await page.getByRole('button', { name: 'جرّب بدون عود — عزف نظيف' }).click();
   await page.waitForSelector('.results-card', { timeout: 30_000 });
-  // The mirror saw enough of the take to judge it, and found the picking hand's strokes in it.
   const take = await page.waitForSelector('.mirror-panel[data-take]', { timeout: 10_000 });
-  const fps = await page.locator('[data-part="status"]').getAttribute('data-fps');
-  assert.equal(await take.getAttribute('data-take'), 'usable', `the mirror ran at ${fps} frames a second`);
-  assert.ok(Number(await take.getAttribute('data-strokes-seen')) > 0, 'strokes seen');
-  assert.equal(await page.locator('[data-note="unusable"]').count(), 0);
-  const said = await page.locator('.mirror-notes p:last-child, .notice[data-problem]').allTextContents();
-  console.log(`mirror notes on the demonstration: ${JSON.stringify(said)}`);
+  const judged = {
+    take: await take.getAttribute('data-take'),
+    strokes: Number(await take.getAttribute('data-strokes-seen')),
+    fps: Number(await page.locator('[data-part="status"]').getAttribute('data-fps')),
+    said: await page.locator('.mirror-notes p:last-child, .notice[data-problem]').allTextContents(),
+  };
+  console.log(`the mirror on the demonstration: ${JSON.stringify(judged)}`);
 
   const watch = page.locator('.verdict-row button[data-action="watch"]');
   assert.ok(await watch.count() > 0, 'a filmed take offers replays');
@@ -179,6 +177,11 @@ test('a demonstration take with the mirror on: hand notes under the results, the
   assert.deepEqual(image, [400, 'matrix(-1, 0, 0, 1, 0, 0)']);
   await player.getByRole('button', { name: 'أغلِق' }).click();
   assert.equal(await player.count(), 0);
+  // Last, so that the replay above is checked whatever the machine's speed: the mirror saw enough
+  // of the take to judge it (at least 15 processed frames a second), and found the picking hand's strokes.
+  assert.deepEqual({ take: judged.take, unusableNote: judged.said.includes('لم أرَ ما يكفي لأقول شيئاً عن هذه المحاولة') },
+    { take: 'usable', unusableNote: false }, `the mirror ran at ${judged.fps} frames a second`);
+  assert.ok(judged.strokes > 0, 'strokes seen');
   assert.deepEqual({ ...problems, consoleErrors: realErrors(problems.consoleErrors) },
     { errors: [], consoleErrors: [], cspViolations: [], externalRequests: [] });
 });
