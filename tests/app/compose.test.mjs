@@ -63,5 +63,8 @@ test('a hum played into the loopback while recording is written, saved and pract
   await driver.executeScript('document.querySelector(\'[data-action="practiseSaved"]\').click()');
   assert.ok(await waitFor(() => driver.executeScript('return !!document.querySelector(".melody-practice .play-exercise")'), 5000),
     'the saved melody opens as an exercise');
-  assert.equal(await selectorCount(driver, '.melody-practice .staff-card svg .vf-stavenote'), truth.notes.length);
+  // The engraver loads with the first staff, so the notes are drawn a moment after the exercise shows.
+  const engraved = () => selectorCount(driver, '.melody-practice .staff-card svg .vf-stavenote');
+  await waitFor(async () => (await engraved()) === truth.notes.length, 10000);
+  assert.equal(await engraved(), truth.notes.length);
 });
