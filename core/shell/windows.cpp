@@ -2,7 +2,9 @@
 
 #include <malloc.h>
 
+#include <chrono>
 #include <cstdio>
+#include <deque>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -104,9 +106,42 @@ const char* endingReason(WebKitWebProcessTerminationReason reason) {
   return "unknown reason";
 }
 
+// A page whose process ends again and again (a driver or a page that cannot start) is not
+// loaded for ever: after the third ending within a minute the window says so instead.
+constexpr std::size_t kPageEndingsAllowed = 2;
+constexpr std::chrono::seconds kPageEndingWindow{60};
+
+// The window's content becomes one Arabic line; the view is kept alive for those who hold it.
+void showPageLost(WebKitWebView* view) {
+  GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  if (!GTK_IS_WINDOW(window)) return;
+  g_object_ref(view);
+  gtk_container_remove(GTK_CONTAINER(window), GTK_WIDGET(view));
+  GtkWidget* label = gtk_label_new(nullptr);
+  // Light on the window's dark background, as the page's own text is.
+  gtk_label_set_markup(GTK_LABEL(label),
+                       "<span foreground=\"#efe6d4\" size=\"x-large\">تعذّر تشغيل واجهة التطبيق مرّةً بعد مرّة. "
+                       "أغلق التطبيق وافتحه من جديد؛ تقدّمك محفوظ.</span>");
+  gtk_widget_set_direction(label, GTK_TEXT_DIR_RTL);
+  gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+  gtk_label_set_justify(GTK_LABEL(label), GTK_JUSTIFY_CENTER);
+  gtk_container_add(GTK_CONTAINER(window), label);
+  gtk_widget_show(label);
+}
+
 // A page whose process has died shows its last picture forever while the Core runs on; loading
 // it again brings the application back with its stored progress and settings.
-void onPageProcessEnded(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
+void onPageProcessEnded(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data) {
+  auto& endings = *static_cast<std::deque<std::chrono::steady_clock::time_point>*>(data);
+  const auto now = std::chrono::steady_clock::now();
+  while (!endings.empty() && now - endings.front() > kPageEndingWindow) endings.pop_front();
+  if (endings.size() >= kPageEndingsAllowed) {
+    std::fprintf(stderr, "ludara: the page's process ended (%s), the third time within a minute; not loading it again\n",
+                 endingReason(reason));
+    showPageLost(view);
+    return;
+  }
+  endings.push_back(now);
   std::fprintf(stderr, "ludara: the page's process ended (%s); loading the page again\n", endingReason(reason));
   webkit_web_view_load_uri(view, pageAddress(config::kMainWindow.page, kEmbeddedMainPage).c_str());
 }
@@ -173,7 +208,7 @@ Windows::Windows(const ShellOptions& options, const Dispatcher& dispatcher) : m_
   connectCommandChannel(mainContent, dispatcher);
   m_mainView = createView(mainContent);
   enableCamera(m_mainView, m_options.automation);
-  g_signal_connect(m_mainView, "web-process-terminated", G_CALLBACK(onPageProcessEnded), nullptr);
+  g_signal_connect(m_mainView, "web-process-terminated", G_CALLBACK(onPageProcessEnded), &m_pageEndings);
   m_main = createWindow(config::kMainWindow, m_mainView);
   g_signal_connect(m_main, "destroy", G_CALLBACK(gtk_widget_destroyed), &m_main);
   g_signal_connect(m_main, "destroy", G_CALLBACK(gtk_main_quit), nullptr);

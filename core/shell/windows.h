@@ -1,6 +1,8 @@
 #pragma once
 #include <webkit2/webkit2.h>
 
+#include <chrono>
+#include <deque>
 #include <optional>
 
 #include "core/app_config.h"
@@ -44,6 +46,8 @@ class Windows {
   GtkWidget* m_main = nullptr;
   GtkWidget* m_splash = nullptr;
   std::optional<FileTransfer> m_files;
+  // When the page's process last ended, for the reload limit.
+  std::deque<std::chrono::steady_clock::time_point> m_pageEndings;
 };
 
 }  // namespace ludara::shell

@@ -68,3 +68,32 @@ test('a page whose process died is loaded again with its store', async () => {
     await session.close();
   }
 });
+
+// A page that cannot stay up is not loaded for ever: the third ending within a minute leaves
+// the window with a line that says what to do, and no new page process is started.
+test('a page whose process keeps dying is given up after the third time, with a word in the window', async () => {
+  const session = await openSession(freshHome());
+  try {
+    const killed = new Set();
+    const pagesNow = () => childPids(session.appPid(), 'WebKitWebProcess').filter((pid) => !killed.has(pid));
+    for (let ending = 1; ending <= 3; ending += 1) {
+      const pages = await waitFor(() => { const p = pagesNow(); return p.length > 0 && p; }, 15000, 100);
+      assert.ok(pages, `a page process runs before ending ${ending}`);
+      // WebKit reports the end of a page's process once the page has been loaded in it.
+      await sleep(4000);
+      for (const pid of pages) {
+        killed.add(pid);
+        process.kill(pid, 'SIGKILL');
+      }
+      const said = ending < 3 ? 'loading the page again' : 'not loading it again';
+      assert.ok(await waitFor(() => session.stderr().split(said).length - 1 >= (ending < 3 ? ending : 1), 10000, 100),
+        `ending ${ending}: ${session.stderr().slice(-300)}`);
+    }
+    await sleep(3000);
+    assert.deepEqual(pagesNow(), [], 'no page process is started again');
+    assert.ok(visibleWindows().find(isMainWindow), 'the main window stays, with its word');
+    assert.ok(await processEnds(session.appPid(), 0) === false, 'the application runs on');
+  } finally {
+    await session.close();
+  }
+});
