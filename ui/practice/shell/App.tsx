@@ -17,7 +17,7 @@ import { LessonScreen } from '../curriculum/screens/LessonScreen';
 import { ExerciseFrame } from '../curriculum/screens/ExerciseFrame';
 import type { ScreenProps } from '../widgets/screenProps';
 import { ScreenBoundary } from './boundaries';
-import { useScreenArrival } from './screenArrival';
+import { Arrival, useScreenArrival } from './screenArrival';
 import { routeId, routeKey, START_ROUTE, type Route, type RouteName } from '../widgets/routes';
 import { coreSettingsToSend, usageLogKey } from '../store/settingsModel';
 import { Sidebar } from './Sidebar';
@@ -81,7 +81,7 @@ export function App() {
   }, []);
 
   const main = useRef<HTMLElement>(null);
-  const rememberPlace = useScreenArrival(main, route);
+  const { arrive, rememberPlace } = useScreenArrival(main, route);
   const saveFailed = useSaveFailed();
   const Screen = screens[route.name] ?? PlaceholderScreen;
   return (
@@ -92,6 +92,7 @@ export function App() {
         <ScreenBoundary resetKey={routeKey(route)} where={route.name} onBack={() => navigate(START_ROUTE)}>
           <Suspense fallback={<p className="muted">{translate('common.loading')}</p>}>
             <Screen route={route} navigate={navigate} />
+            <Arrival key={routeKey(route)} arrive={arrive} />
           </Suspense>
         </ScreenBoundary>
       </main>
