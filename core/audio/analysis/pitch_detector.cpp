@@ -199,8 +199,9 @@ constexpr float kOddAbsent = 0.003f;
 //   and that part rose kEvenRise times;
 // - the odd level stayed within kOddKeptLow … kOddKeptHigh of what it was.
 // Then half the period is reported, and so on while the lag and its clear dip hold and the odd
-// level does not rise past kRingHold times its level at the attack (the low note plucked again). Measured on every frame of the corpus in bench/corpus, where it is the one case: the
-// steel guitar's G4 at 35 s enters with its energy 3.3 times higher, the part that repeats after
+// level does not rise past kRingHold times its level at the attack (the low note plucked again).
+// Measured on every frame of the corpus in bench/corpus, where it is the one case: the steel
+// guitar's G4 at 35 s enters with its energy 3.3 times higher, the part that repeats after
 // half the lag 7.6 to 7.8 times, the odd level 1.06 to 1.07 times. Of all other frames, the
 // nearest pass every test but the rise of that part: a choir note entering over its
 // predecessor at the same lag (5.2 times); the rest fail more: bowed and sung swells raise their
