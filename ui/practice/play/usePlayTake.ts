@@ -108,6 +108,12 @@ interface GradedCapture {
   logged: Record<string, unknown> | null;
 }
 
+/** A graded take watched by the mirror: its attempt and its usage-log record wait for the mirror's notes. */
+interface HeldForMirror {
+  attempt: Omit<Attempt, 'id'> | null;
+  logged: Record<string, unknown> | null;
+}
+
 /** Grades a capture; null when nothing was played. */
 function gradeCapture(inputs: GradeInputs, frames: PitchFrame[], onsets: Onset[], t0: number): GradedCapture | null {
   const { exercise, instrument, config, refA4, latencyMs, timed } = inputs;
@@ -143,10 +149,9 @@ export function usePlayTake(exercise: PlayExercise, onScored?: (score: number) =
   const [run, setRun] = useState(0);
   const [heardNothing, setHeardNothing] = useState(false);
   const handles = useRef<TakeHandles>(idleHandles());
-  // The graded take as the mirror reads it, and the attempt held back until the mirror's notes come.
+  // The graded take as the mirror reads it, and what waits for the mirror's notes.
   const graded = useRef<GradedTake>(notGraded);
-  const awaitingMirror = useRef<Omit<Attempt, 'id'> | null>(null);
-  const loggedTake = useRef<Record<string, unknown> | null>(null);
+  const heldForMirror = useRef<HeldForMirror | null>(null);
   const [mirrorNotes, setMirrorNotes] = useState<MirrorNotes | null>(null);
   const [mirrorFilm, setMirrorFilm] = useState<readonly ReplayFrame<Blob>[]>([]);
   const mirrorOn = settings.mirror;
@@ -155,7 +160,16 @@ export function usePlayTake(exercise: PlayExercise, onScored?: (score: number) =
   const running = () => phaseNow.current === 'countIn' || phaseNow.current === 'listening';
   usePracticeTimeMeter(phase === 'countIn' || phase === 'listening');
 
-  useEffect(() => () => releaseTake(handles.current), []);
+  // A take whose findings never came is still logged, without them; its attempt is not stored.
+  const dropHeld = () => {
+    const logged = heldForMirror.current?.logged;
+    if (logged) recordTake(logged);
+    heldForMirror.current = null;
+  };
+  useEffect(() => () => {
+    releaseTake(handles.current);
+    dropHeld();
+  }, []);
 
   // The first tick of a take fixes its time origin; the first beat after the count-in opens it.
   // Ticks of a metronome the take did not start (the tools dock's) say nothing about its beats.
@@ -176,24 +190,23 @@ export function usePlayTake(exercise: PlayExercise, onScored?: (score: number) =
     const { frames, onsets } = recorder.endCapture();
     const inputs = { exercise, instrument, config, refA4, latencyMs: settings.latencyMs, timed };
     const gradedCapture = gradeCapture(inputs, frames, onsets, take.t0 ?? 0);
-    const outcome = gradedCapture?.best ?? null;
-    graded.current = { frames, onsets, result: outcome?.result ?? null, gradedAt: new Date() };
-    if (gradedCapture?.logged) {
-      // With the mirror on, the take goes to the log once its findings are known.
-      if (mirrorOn) loggedTake.current = gradedCapture.logged;
-      else recordTake(gradedCapture.logged);
-    }
+    graded.current = { frames, onsets, result: gradedCapture?.best.result ?? null, gradedAt: new Date() };
     setPhase('graded');
-    setHeardNothing(outcome === null);
-    setBest(outcome);
-    if (!outcome) return;
+    setHeardNothing(gradedCapture === null);
+    setBest(gradedCapture?.best ?? null);
+    if (!gradedCapture) return;
+    const { best: outcome, logged } = gradedCapture;
     telemetry.reportEvent(gradedEvent(instrument.id, exercise.id, outcome.result.score));
     if (!outcome.freePlay) onScored?.(outcome.result.score);
     const record = attemptRecord(exercise.id, outcome, new Date());
-    if (mayStoreAttempt(measured, outcome.freePlay, false)) {
-      if (mirrorOn) awaitingMirror.current = record;
-      else progressStore.addAttempt(record);
-    } else if (measured) setWaitingAttempt(record);
+    const storable = mayStoreAttempt(measured, outcome.freePlay, false);
+    if (mirrorOn) {
+      heldForMirror.current = { attempt: storable ? record : null, logged };
+    } else {
+      if (storable) progressStore.addAttempt(record);
+      if (logged) recordTake(logged);
+    }
+    if (!storable && measured) setWaitingAttempt(record);
   };
   const finishNow = useRef(finish);
   finishNow.current = finish;
@@ -214,10 +227,7 @@ export function usePlayTake(exercise: PlayExercise, onScored?: (score: number) =
     setCountedAnyway(false);
     setHeardNothing(false);
     setMirrorNotes(null);
-    awaitingMirror.current = null;
-    // A take whose findings never came is still logged, without them.
-    if (loggedTake.current) recordTake(loggedTake.current);
-    loggedTake.current = null;
+    dropHeld();
     graded.current = notGraded;
     setDemonstrating(demonstration);
     recorder.clear();
@@ -266,11 +276,10 @@ export function usePlayTake(exercise: PlayExercise, onScored?: (score: number) =
     onMirrorNotes: (notes: MirrorNotes, film: readonly ReplayFrame<Blob>[]) => {
       setMirrorNotes(notes);
       setMirrorFilm(film);
-      if (loggedTake.current) recordTake({ ...loggedTake.current, mirror: notes });
-      loggedTake.current = null;
-      const held = awaitingMirror.current;
-      awaitingMirror.current = null;
-      if (held && mirrorAllowsStoring(true, notes)) progressStore.addAttempt(held);
+      const held = heldForMirror.current;
+      heldForMirror.current = null;
+      if (held?.logged) recordTake({ ...held.logged, mirror: notes });
+      if (held?.attempt && mirrorAllowsStoring(true, notes)) progressStore.addAttempt(held.attempt);
     },
   }));
   return {
