@@ -3,7 +3,7 @@
 // stored while the mirror watches.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { clickButton, events, freshHome, openScreen, openSession, playFromOutside, recordEvents, sleep, startListening, waitFor } from './harness.mjs';
+import { clickButton, events, freshHome, openScreen, openSession, playFromOutside, recordEvents, startListening, waitFor } from './harness.mjs';
 
 let session;
 before(async () => {
@@ -49,7 +49,11 @@ test('the model and the landmarker runtime are served from the binary', async ()
   assert.equal(answers[0][3], 7_819_094);
 });
 
-test('the mirror starts on the synthetic camera, runs the landmarker and stops cleanly', async () => {
+// A web process that hangs in its media pipeline would otherwise hold the file to the runner's
+// limit; bounded here, the test that hung is named and its application ended by the hooks.
+const CAMERA_TEST = { timeout: 180000 };
+
+test('the mirror starts on the synthetic camera, runs the landmarker and stops cleanly', CAMERA_TEST, async () => {
   const { driver } = session;
   await switchMirrorOn(driver);
   await openScreen(driver, 'freeplay', '.mirror-panel');
@@ -75,10 +79,8 @@ test('the mirror starts on the synthetic camera, runs the landmarker and stops c
   assert.ok(await clickButton(driver, 'أوقف الكاميرا'), 'the switch-off button');
   assert.ok(await waitFor(async () => (await mirrorState(driver)) === 'idle', 5000), 'the mirror went idle');
   assert.equal(await driver.executeScript('return document.querySelector(".mirror-view") === null'), true);
-  // A second start after the stop opens the camera again. WebKitGTK's media pipeline has
-  // deadlocked the web process when the new camera stream started while the old one was still
-  // being taken down, so the old one gets two seconds first (a student's own pause is longer).
-  await sleep(2000);
+  // A second start at once after the stop opens the camera again: the web process once hung in
+  // its media pipeline when the old stream was taken down while its video still played.
   assert.ok(await clickButton(driver, 'شغّل الكاميرا'));
   assert.ok(await waitFor(async () => (await mirrorState(driver)) === 'running', 30000, 200), 'restarted');
   assert.ok(await clickButton(driver, 'أوقف الكاميرا'));
@@ -89,9 +91,8 @@ test('the mirror starts on the synthetic camera, runs the landmarker and stops c
 // C3 to C4, the major scale the exercise asks for, in quarter-tone steps.
 const SCALE = [96, 100, 104, 106, 110, 114, 118, 120];
 
-// In an application of its own: WebKit's media pipeline has deadlocked its web process when the
-// camera was started again in the same page (the test above starts it twice).
-test('a take with the mirror watching is still graded and stored', async (t) => {
+// In an application of its own, so the take does not depend on what the test above left behind.
+test('a take with the mirror watching is still graded and stored', CAMERA_TEST, async (t) => {
   const own = await openSession(freshHome());
   t.after(() => own.close());
   const { driver } = own;

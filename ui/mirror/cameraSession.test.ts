@@ -21,13 +21,18 @@ function deferred<T>(): { promise: Promise<T>; resolve: (v: T) => void; reject: 
 class FakeTrack implements CameraTrack {
   stopped = false;
   private listeners: (() => void)[] = [];
-  stop(): void { this.stopped = true; }
+  constructor(private readonly teardown: string[]) {}
+  stop(): void {
+    this.stopped = true;
+    this.teardown.push('track stopped');
+  }
   onEnded(listener: () => void): void { this.listeners.push(listener); }
   end(): void { this.listeners.forEach((l) => l()); }
 }
 
 class FakeStream implements CameraStream {
-  readonly track = new FakeTrack();
+  readonly track: FakeTrack;
+  constructor(teardown: string[]) { this.track = new FakeTrack(teardown); }
   tracks(): CameraTrack[] { return [this.track]; }
   videoTracks(): CameraTrack[] { return [this.track]; }
 }
@@ -45,7 +50,9 @@ class FakePlatform implements VisionPlatform {
   landmarkerLoad: Promise<Landmarker> | null = null;
   result: LandmarkerResult = { landmarks: [] };
   detectError: Error | null = null;
-  readonly stream = new FakeStream();
+  /** What was let go of, in order. */
+  readonly teardown: string[] = [];
+  readonly stream = new FakeStream(this.teardown);
   readonly detectTimes: number[] = [];
   landmarkerClosed = 0;
   cameraOpens = 0;
@@ -74,7 +81,10 @@ class FakePlatform implements VisionPlatform {
     element: {} as HTMLVideoElement,
     play: () => Promise.resolve(),
     nextFrame: (callback: (captureAt: number | null) => void) => { this.wake = callback; },
-    release: () => { this.released++; },
+    release: () => {
+      this.released++;
+      this.teardown.push('video released');
+    },
   });
   createLightMeter = () => ({ measure: () => 0.5 });
 
@@ -182,6 +192,17 @@ describe('CameraSession while running', () => {
     expect(platform.landmarkerClosed).toBe(1);
     expect(platform.released).toBe(1);
     expect(s.element).toBeNull();
+  });
+
+  it.each([
+    { name: 'switched off', end: (s: CameraSession) => s.stop() },
+    { name: 'the camera went away', end: (_s: CameraSession, p: FakePlatform) => p.stream.track.end() },
+  ])('lets the video go before the camera\'s tracks when $name', async ({ end }) => {
+    const platform = new FakePlatform();
+    const { s } = session(platform);
+    await s.start();
+    end(s, platform);
+    expect(platform.teardown).toEqual(['video released', 'track stopped']);
   });
 
   it('stops at once, reports idle and processes no later frame', async () => {

@@ -171,10 +171,13 @@ export class CameraSession {
   stop(): void {
     this.generation++;
     this.running = false;
-    stopTracks(this.stream);
-    this.stream = null;
+    // The video lets go of the stream before its tracks end: WebKitGTK's player reconfigures its
+    // pipeline on the main thread when a playing stream loses a track, while the pipeline's video
+    // thread waits for the main thread to paint, and the web process hangs for good.
     this.surface?.release();
     this.surface = null;
+    stopTracks(this.stream);
+    this.stream = null;
     this.landmarker?.close();
     this.landmarker = null;
     this.light = null;
