@@ -12,13 +12,13 @@ test('the splash shows first and hands over to the main window when the page is 
   const started = Date.now();
   const app = startApp(freshHome());
   try {
-    const splash = await waitFor(() => visibleWindows().find(isSplash), 8000, 100);
+    const splash = await waitFor(() => visibleWindows(app.pid).find(isSplash), 8000, 100);
     assert.ok(splash, 'the splash window appears');
     const splashAt = Date.now() - started;
-    assert.ok(!visibleWindows().some(isMainWindow), 'the main window stays hidden behind the splash');
+    assert.ok(!visibleWindows(app.pid).some(isMainWindow), 'the main window stays hidden behind the splash');
 
     const main = await waitFor(() => {
-      const shown = visibleWindows();
+      const shown = visibleWindows(app.pid);
       return shown.some(isMainWindow) && !shown.some(isSplash);
     }, 15000, 100);
     const readyAt = Date.now() - started;

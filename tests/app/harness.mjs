@@ -29,11 +29,15 @@ export function appEnv(home) {
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-/** The application's windows that are mapped on screen now, as {id, width, height}. */
-export function visibleWindows() {
+/**
+ * The application's windows that are mapped on screen now, as {id, width, height}; only those of
+ * process `pid` when it is given.
+ */
+export function visibleWindows(pid) {
   let out = '';
+  const owner = pid === undefined ? [] : ['--pid', String(pid)];
   try {
-    out = execFileSync('xdotool', ['search', '--onlyvisible', '--name', TITLE, 'getwindowgeometry', '%@'], {
+    out = execFileSync('xdotool', ['search', '--onlyvisible', ...owner, '--name', TITLE, 'getwindowgeometry', '%@'], {
       encoding: 'utf8',
       stdio: ['ignore', 'pipe', 'ignore'],
     });
@@ -60,9 +64,27 @@ export async function waitFor(test, ms, step = 50) {
   }
 }
 
+// Every application and driver this file started. A file the runner ends for taking too long is
+// sent SIGTERM, and its applications would otherwise stay on the display for the next files.
+const started = new Set();
+function endStarted() {
+  for (const child of started) {
+    for (const app of childPids(child.pid, path.basename(appBinary))) process.kill(app, 'SIGKILL');
+    child.kill('SIGKILL');
+  }
+}
+process.on('exit', endStarted);
+process.once('SIGTERM', () => process.exit(143));
+
+function track(child) {
+  started.add(child);
+  child.on('exit', () => started.delete(child));
+  return child;
+}
+
 /** Starts the application directly; the caller kills it. */
 export function startApp(home, args = []) {
-  const child = spawn(appBinary, args, { env: appEnv(home), stdio: ['ignore', 'ignore', 'pipe'] });
+  const child = track(spawn(appBinary, args, { env: appEnv(home), stdio: ['ignore', 'ignore', 'pipe'] }));
   child.stderrText = '';
   child.stderr.on('data', (d) => (child.stderrText += d));
   return child;
@@ -98,10 +120,10 @@ async function withTimeout(promise, ms, what) {
 export async function openSession(home, { args = [] } = {}) {
   const port = await freePort();
   // The application inherits the driver's standard error, so this is where its messages land.
-  const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`], {
+  const driverProcess = track(spawn('WebKitWebDriver', [`--port=${port}`], {
     env: appEnv(home),
     stdio: ['ignore', 'ignore', 'pipe'],
-  });
+  }));
   let stderrText = '';
   driverProcess.stderr.on('data', (d) => (stderrText += d));
   const ready = await waitFor(
@@ -196,9 +218,12 @@ export function screenColours(points) {
   });
 }
 
-/** Closes the main window as its close button would (the display has no window manager). */
-export function closeMainWindow() {
-  const main = visibleWindows().find(isMainWindow);
+/**
+ * Closes the main window of application process `pid` as its close button would (the display has
+ * no window manager).
+ */
+export function closeMainWindow(pid) {
+  const main = visibleWindows(pid).find(isMainWindow);
   if (!main) throw new Error('the main window is not on screen');
   execFileSync(fileURLToPath(new URL('../support/close_window.py', import.meta.url)), [main.id]);
 }

@@ -28,7 +28,7 @@ for (const { name, tone } of [{ name: 'in silence', tone: false }, { name: 'with
       if (tone) assert.equal((await invoke(driver, 'play_tone', { qIndex: 138, millis: 4000 })).ok, true);
       await sleep(6500);
       const app = session.appPid();
-      closeMainWindow();
+      closeMainWindow(app);
       listened = (Date.now() - started) / 1000;
       assert.ok(await processEnds(app, 5000), 'the application ended');
     } finally {

@@ -140,7 +140,7 @@ test('neither window shows a light frame before its page paints', async () => {
     const end = Date.now() + 12000;
     let mainSeenAt = null;
     while (Date.now() < end && (mainSeenAt === null || Date.now() - mainSeenAt < 1500)) {
-      for (const window of visibleWindows()) {
+      for (const window of visibleWindows(app.pid)) {
         if (watched.has(window.id)) continue;
         watched.set(window.id, { main: isMainWindow(window), points: cornerPoints(windowGeometry(window.id)) });
         if (isMainWindow(window)) mainSeenAt = Date.now();

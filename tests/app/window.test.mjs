@@ -17,7 +17,7 @@ test('closing the main window while events pour in ends the application cleanly'
       assert.equal((await invoke(driver, 'start_metronome', { bpm: 208, beatsPerBar: 4, countInBars: 0 })).ok, true);
       await sleep(300 + 150 * round);
       const app = session.appPid();
-      closeMainWindow();
+      closeMainWindow(app);
       assert.ok(await processEnds(app, 5000), `round ${round}: the application ended`);
       assert.doesNotMatch(session.stderr(), /CRITICAL|WARNING \*\*/, `round ${round}`);
     } finally {
@@ -35,7 +35,7 @@ test('a page whose process died is loaded again with its store', async () => {
   try {
     const { driver } = session;
     await driver.executeScript('localStorage.setItem("ludara.e2e.v1", "باقٍ")');
-    const main = visibleWindows().find(isMainWindow);
+    const main = visibleWindows(session.appPid()).find(isMainWindow);
     assert.ok(main, 'the main window is on screen');
     const { x, y, width, height } = windowGeometry(main.id);
     const points = [];
@@ -91,7 +91,7 @@ test('a page whose process keeps dying is given up after the third time, with a 
     }
     await sleep(3000);
     assert.deepEqual(pagesNow(), [], 'no page process is started again');
-    assert.ok(visibleWindows().find(isMainWindow), 'the main window stays, with its word');
+    assert.ok(visibleWindows(session.appPid()).find(isMainWindow), 'the main window stays, with its word');
     assert.ok(await processEnds(session.appPid(), 0) === false, 'the application runs on');
   } finally {
     await session.close();
