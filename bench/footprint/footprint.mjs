@@ -53,7 +53,7 @@ function memoryOf(appPid) {
 async function idleLaunch() {
   const app = startApp(freshHome());
   try {
-    if (!(await waitFor(() => visibleWindows().some(isMainWindow), 20000, 100))) {
+    if (!(await waitFor(() => visibleWindows(app.pid).some(isMainWindow), 20000, 100))) {
       throw new Error(`the main window did not show\n${app.stderrText}`);
     }
     await sleep(SETTLE_MS);
