@@ -148,7 +148,7 @@ test('a caption for screen readers, a failure notice, and nothing for no notes',
   assert.equal(await page.$eval('[data-fixture="empty"]', (s) => s.childElementCount), 0);
 });
 
-test('redraws for a new active note but not for a new caption', async () => {
+test('recolours in place for a new active note, and redraws for neither that nor a new caption', async () => {
   const mark = (name) => page.evaluate((n) => {
     document.querySelector(`[data-fixture="${n}"] svg`).dataset.seen = '1';
   }, name);
@@ -159,11 +159,18 @@ test('redraws for a new active note but not for a new caption', async () => {
   await page.waitForFunction(() => document.querySelector('[data-fixture="rast-half"] figcaption').textContent === 'مقام');
   assert.equal(await stillSame('rast-half'), true);
 
+  // A new active note recolours the engraved notes in place: heads, stems and the half-flat take
+  // the note's ink, the ledger line under C keeps the staff's grey.
   await mark('verdicts');
   await page.evaluate(() => window.staffFixtures.setActive(0));
-  await page.waitForFunction(() => !document.querySelector('[data-fixture="verdicts"] svg').dataset.seen);
-  const fills = (await notesOf('verdicts')).map((n) => n.fill);
-  assert.deepEqual(fills, ['rgb(47, 125, 82)', 'rgb(0, 0, 0)', 'rgb(176, 58, 31)']);
+  await page.waitForFunction(() => document.querySelectorAll('[data-fixture="verdicts"] svg > .vf-stavenote')[1].querySelector('.vf-notehead text').getAttribute('fill') === null);
+  assert.equal(await stillSame('verdicts'), true);
+  const inks = await page.evaluate(() => [...document.querySelectorAll('[data-fixture="verdicts"] svg > .vf-stavenote')]
+    .map((note) => [...new Set([...note.querySelectorAll('*')].flatMap((part) => ['fill', 'stroke']
+      .map((attribute) => part.getAttribute(attribute)).filter((value) => value && value !== 'none')))].sort()));
+  assert.deepEqual(inks, [['#2f7d52', '#444'], [], ['#b03a1f']]);
+  const glyphs = (await notesOf('verdicts')).map((n) => n.glyphs);
+  assert.ok(glyphs[1].length > 1, 'the half-flat is drawn beside its head');
 });
 
 test('screenshot of the rast staff', async () => {

@@ -2,8 +2,8 @@ import { describe, expect, it } from 'vitest';
 import { jinsSegments, maqamById, maqamNotes } from './catalogues';
 import { parseNote } from './notes';
 import {
-  degreeText, engravedNotes, fitScale, overlayNoteName, overlayRows, selfSizedHeight, staffCaption,
-  staffRedrawKey, staffWidth,
+  degreeText, engravedNotes, fitScale, noteColours, overlayNoteName, overlayRows, selfSizedHeight,
+  staffCaption, staffColourKey, staffRedrawKey, staffWidth,
 } from './staff';
 
 const rast = maqamNotes(maqamById('rast'));
@@ -65,16 +65,16 @@ describe('engraving request', () => {
   });
 
   it('colours verdicts before the active note', () => {
-    const notes = engravedNotes({ notes: rast.slice(0, 4), verdicts: ['ممتاز', null, 'راجع'], activeIndex: 1 });
-    expect(notes.map((n) => n.colour)).toEqual(['#2f7d52', '#b8860b', '#b03a1f', null]);
-    expect(engravedNotes({ notes: rast.slice(0, 2), verdicts: ['جيد'], activeIndex: 0 })[0].colour).toBe('#a37418');
+    expect(noteColours({ notes: rast.slice(0, 4), verdicts: ['ممتاز', null, 'راجع'], activeIndex: 1 }))
+      .toEqual(['#2f7d52', '#b8860b', '#b03a1f', null]);
+    expect(noteColours({ notes: rast.slice(0, 2), verdicts: ['جيد'], activeIndex: 0 })[0]).toBe('#a37418');
   });
 
   it('puts rests on B4 without accidentals and dots dotted values', () => {
     const notes = engravedNotes({ notes: [parseNote('Ed4'), parseNote('C5')], durations: ['qr', '8d'] });
     expect(notes).toEqual([
-      { key: 'b/4', duration: 'qr', dotted: false, rest: true, accidentalCode: null, colour: null },
-      { key: 'c/5', duration: '8d', dotted: true, rest: false, accidentalCode: null, colour: null },
+      { key: 'b/4', duration: 'qr', dotted: false, rest: true, accidentalCode: null },
+      { key: 'c/5', duration: '8d', dotted: true, rest: false, accidentalCode: null },
     ]);
   });
 });
@@ -92,11 +92,15 @@ describe('overlay texts', () => {
     expect(staffCaption(rast, 'مقام الراست')).toBe('مقام الراست');
   });
 
-  it('redraws for the listed changes only', () => {
+  it('redraws for the listed changes only, and recolours for a new verdict or active note', () => {
     const base = { notes: rast, brackets: jinsSegments(maqamById('rast')), showEasternNames: true };
     const key = staffRedrawKey(base);
+    const colours = staffColourKey(base);
     expect(staffRedrawKey({ ...base, notes: maqamNotes(maqamById('rast')) })).toBe(key);
-    expect(staffRedrawKey({ ...base, activeIndex: 2 })).not.toBe(key);
+    expect(staffRedrawKey({ ...base, activeIndex: 2 })).toBe(key);
+    expect(staffColourKey({ ...base, activeIndex: 2 })).not.toBe(colours);
+    expect(staffRedrawKey({ ...base, verdicts: ['جيد'] })).toBe(key);
+    expect(staffColourKey({ ...base, verdicts: ['جيد'] })).not.toBe(colours);
     expect(staffRedrawKey({ ...base, notes: [...rast.slice(0, 7), parseNote('B#4')] })).not.toBe(key);
     expect(staffRedrawKey({ ...base, showDegrees: true })).not.toBe(key);
   });

@@ -1,7 +1,7 @@
 // What a staff asks of the engraver and where its Arabic overlay goes, as plain numbers.
 // Exports: Verdict, StaffClef, StaffRequest, EngravedNote, OverlayRows, verdictColours, activeNoteColour,
-// paperColour, minStaffScale, staffWidth, staffInitialHeight, engravedNotes, overlayRows, selfSizedHeight,
-// fitScale, degreeText, overlayNoteName, staffCaption, staffRedrawKey.
+// paperColour, minStaffScale, staffWidth, staffInitialHeight, engravedNotes, noteColours, overlayRows,
+// selfSizedHeight, fitScale, degreeText, overlayNoteName, staffCaption, staffRedrawKey, staffColourKey.
 
 import type { Bracket } from './catalogues';
 import { isDottedCode, isRestCode } from './durations';
@@ -46,8 +46,6 @@ export interface EngravedNote {
   rest: boolean;
   /** The accidental's notation code, or null for naturals and rests. */
   accidentalCode: string | null;
-  /** Fill and stroke colour, or null for the engraver's default. */
-  colour: string | null;
 }
 
 export interface OverlayRows {
@@ -78,7 +76,6 @@ export function engravedNotes(request: StaffRequest): EngravedNote[] {
   return request.notes.map((note, i) => {
     const duration = request.durations?.[i] ?? 'q';
     const rest = isRestCode(duration);
-    const verdict = request.verdicts?.[i];
     const natural = note.accidental.id === 'natural';
     return {
       // A rest sits on the middle line whatever pitch it carries.
@@ -87,8 +84,15 @@ export function engravedNotes(request: StaffRequest): EngravedNote[] {
       dotted: isDottedCode(duration),
       rest,
       accidentalCode: natural || rest ? null : note.accidental.notationCode,
-      colour: verdict ? verdictColours[verdict] : request.activeIndex === i ? activeNoteColour : null,
     };
+  });
+}
+
+/** Each note's colour, a verdict before the active mark; null for the engraver's default ink. */
+export function noteColours(request: StaffRequest): (string | null)[] {
+  return request.notes.map((_, i) => {
+    const verdict = request.verdicts?.[i];
+    return verdict ? verdictColours[verdict] : request.activeIndex === i ? activeNoteColour : null;
   });
 }
 
@@ -128,12 +132,15 @@ export function staffCaption(notes: readonly SpelledNote[], caption?: string): s
   return caption ?? notes.map((n) => n.solfege).join('، ');
 }
 
-/** Everything that changes the drawing; anything else (a caption, a new array of equal notes) must not redraw. */
+/**
+ * Everything that changes the engraving; anything else (a caption, a new array of equal notes, a
+ * note's colour) must not redraw. Colours are laid on in place: engraving a staff measures its
+ * glyphs, and doing that at every note of a take kept the page from taking the next live events.
+ */
 export function staffRedrawKey(request: StaffRequest): string {
   return JSON.stringify([
     request.notes.map((n) => [n.qIndex, n.accidental.id]),
     request.clef ?? 'treble',
-    request.verdicts ?? null,
     request.brackets ?? null,
     request.durations ?? null,
     request.tuplets ?? null,
@@ -141,6 +148,9 @@ export function staffRedrawKey(request: StaffRequest): string {
     staffWidth(request.notes.length),
     request.height ?? null,
     !!request.doubleBar,
-    request.activeIndex ?? null,
   ]);
+}
+
+export function staffColourKey(request: StaffRequest): string {
+  return noteColours(request).join();
 }

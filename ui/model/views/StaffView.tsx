@@ -3,8 +3,8 @@
 
 import { type CSSProperties, type ReactElement, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import {
-  type StaffRequest, fitScale, paperColour, selfSizedHeight, staffCaption, staffInitialHeight,
-  staffRedrawKey, staffWidth,
+  type StaffRequest, fitScale, noteColours, paperColour, selfSizedHeight, staffCaption,
+  staffColourKey, staffInitialHeight, staffRedrawKey, staffWidth,
 } from '../staff';
 import { palette } from './palette';
 import { arabicFontFamily } from '../font';
@@ -69,6 +69,7 @@ export function StaffView(props: StaffViewProps): ReactElement | null {
   const width = staffWidth(props.notes.length);
   const height = props.height ?? autoHeight;
   const redrawKey = staffRedrawKey(props);
+  const colourKey = staffColourKey(props);
   const empty = props.notes.length === 0;
 
   useLayoutEffect(() => {
@@ -88,6 +89,12 @@ export function StaffView(props: StaffViewProps): ReactElement | null {
       setFailure(error instanceof Error ? error.message : String(error));
     }
   }, [redrawKey, engraving, height, empty]);
+
+  // After every engraving too: a new engraving starts in the default ink.
+  useLayoutEffect(() => {
+    const svg = host.current?.querySelector('svg');
+    if (engraving && svg) engraving.colourNotes(svg, noteColours(latest.current));
+  }, [colourKey, redrawKey, engraving, height, empty]);
 
   if (empty) return null;
   const scale = fitScale(containerWidth, width);

@@ -1,6 +1,6 @@
 // Engraving one treble staff with VexFlow (Bravura, bundled as a data: URL, nothing fetched)
 // and laying the Arabic overlay over it, measured from the engraved SVG.
-// Exports: StaffColumn, StaffMeasure, musicFontsReady, engraveStaff, drawStaffOverlay.
+// Exports: StaffColumn, StaffMeasure, musicFontsReady, engraveStaff, colourNotes, drawStaffOverlay.
 
 import {
   Accidental, BarlineType, Dot, Formatter, Renderer, Stave, StaveNote, Tuplet, Voice, VoiceMode,
@@ -46,7 +46,6 @@ function buildNotes(request: StaffRequest): StaveNote[] {
     const note = new StaveNote({ keys: [spec.key], duration: spec.duration, autoStem: !spec.rest });
     if (spec.dotted) Dot.buildAndAttach([note], { all: true });
     if (spec.accidentalCode) note.addModifier(new Accidental(spec.accidentalCode), 0);
-    if (spec.colour) note.setStyle({ fillStyle: spec.colour, strokeStyle: spec.colour });
     return note;
   });
 }
@@ -96,6 +95,27 @@ export function engraveStaff(host: HTMLElement, request: StaffRequest, height: n
   const svg = host.querySelector('svg');
   if (!svg) throw new Error('no SVG surface');
   return { svg, measure: measure(notes, stave) };
+}
+
+/**
+ * Inks each engraved note in its colour, in place. A note's group holds its ledger lines and its
+ * transparent pointer box directly, both of which keep the staff's own look; its stem, head,
+ * accidental, dots and flag sit in groups below it. Those are drawn in the page's default ink
+ * (no fill or stroke of their own), and "none" marks the side of a shape that is not painted.
+ */
+export function colourNotes(svg: SVGSVGElement, colours: readonly (string | null)[]): void {
+  const notes = svg.querySelectorAll(':scope > .vf-stavenote');
+  if (notes.length !== colours.length) return;
+  notes.forEach((note, i) => {
+    const ink = colours[i];
+    for (const part of note.querySelectorAll(':scope > g *')) {
+      for (const side of ['fill', 'stroke']) {
+        if (part.getAttribute(side) === 'none') continue;
+        if (ink) part.setAttribute(side, ink);
+        else part.removeAttribute(side);
+      }
+    }
+  });
 }
 
 function svgElement(name: string, attributes: Record<string, string | number>, text?: string): SVGElement {
