@@ -174,10 +174,21 @@ test('every number on a screen follows the numerals setting', async () => {
     ['the play exercise', (page) => openExercise(page, 'u0-e8-play-do-major'), '.main-area'],
     ['the tuner', (page) => page.locator('[data-nav="tuner"]').click(), '[data-card="strings"]'],
     ['the fingerboard quiz', (page) => openExercise(page, 'u0-e7-fretboard-quiz'), '.main-area'],
+    // The violin's board, with its first-position line under the fingers.
+    ['free play on the violin', async (page) => {
+      await page.locator('[data-nav="freeplay"]').click();
+      await page.waitForSelector('.position-band text');
+    }, '.main-area', 'violin'],
+    // A staff with the intervals between its notes drawn as arcs.
+    ['a lesson\'s staff with interval arcs', async (page) => {
+      await openLesson(page, 'u0-l4-major-scale');
+      await page.locator('button.next').click();
+      await page.waitForSelector('.staff-arc');
+    }, '.lesson-card-body'],
   ];
   for (const [digits, foreign] of [['arabic', /[0-9]/], ['western', /[\u0660-\u0669]/]]) {
-    for (const [name, open, where] of screens) {
-      const { page, problems } = await openShell({ instrumentId: 'oud', digits });
+    for (const [name, open, where, instrumentId = 'oud'] of screens) {
+      const { page, problems } = await openShell({ instrumentId, digits });
       await open(page);
       await page.waitForTimeout(300);
       // Note names such as C3 and G3 keep their Latin octave digit as they are written.

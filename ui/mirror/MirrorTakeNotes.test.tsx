@@ -3,6 +3,7 @@
 // missed note and the replay button, only when the take was filmed.
 import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { setNumeralMode } from '../model/arabicText';
 import { ResultsCard } from '../practice/play/ResultsCard';
 import { MirrorTakeNotes } from './MirrorTakeNotes';
 import { ReplayPlayer } from './ReplayPlayer';
@@ -67,6 +68,21 @@ describe('the mirror under a graded take', () => {
       expect(new Set(vi.mocked(URL.revokeObjectURL).mock.calls.map(([url]) => url)).size).toBe(made);
     } finally {
       vi.useRealTimers();
+    }
+  });
+
+  it.each([
+    { mode: 'arabic' as const, speeds: ['السرعة الأصلية', '×٠.٥', '×٠.٢٥'] },
+    { mode: 'western' as const, speeds: ['السرعة الأصلية', '×0.5', '×0.25'] },
+  ])('labels the replay speeds in $mode numerals', ({ mode, speeds }) => {
+    URL.createObjectURL = vi.fn(() => 'blob:frame');
+    URL.revokeObjectURL = vi.fn();
+    setNumeralMode(mode);
+    try {
+      render(<ReplayPlayer frames={film} span={{ from: 0, to: 2.9 }} label="" onClose={() => {}} />);
+      expect([...document.querySelectorAll('.replay-controls button[data-speed]')].map((b) => b.textContent)).toEqual(speeds);
+    } finally {
+      setNumeralMode('arabic');
     }
   });
 

@@ -2,7 +2,7 @@
 // quarter speed, mirrored like the live view. Only the frame on show is decoded.
 // Exports: ReplayPlayer.
 import { useEffect, useRef, useState } from 'react';
-import { toArabicDigits } from '../model/arabicText';
+import { localDigits } from '../model/arabicText';
 import { translate } from '../practice/strings';
 import { frameAt, INITIAL_SPEED, loopPosition, REPLAY_SPEEDS, type ReplayFrame, type ReplaySpan } from './replay';
 
@@ -13,7 +13,7 @@ interface ReplayPlayerProps {
   onClose: () => void;
 }
 
-const speedLabel = (speed: number): string => (speed === 1 ? translate('vision.replay.full') : `×${toArabicDigits(String(speed))}`);
+const speedLabel = (speed: number): string => (speed === 1 ? translate('vision.replay.full') : `×${localDigits(String(speed))}`);
 
 /** Seconds of playing time, standing still while paused. */
 function usePlayingClock(playing: boolean): () => number {

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { accidentals } from './accidentals';
+import { setNumeralMode } from './arabicText';
 import {
   defaultSpelling, easternName, intervalName, intervalsOf, makeNote, noteAtOffset, noteLabel,
   noteNameText, parseNote, semitoneLabel, shortNoteLabel, spellSequence, spellingNearLetter, spellingsOf,
@@ -141,16 +142,27 @@ describe('Eastern names and labels', () => {
 
 describe('intervals', () => {
   it.each([
-    { steps: 1, name: '١/٤ تون' },
-    { steps: 2, name: '١/٢ تون' },
-    { steps: 3, name: '٣/٤ تون' },
-    { steps: 4, name: '١ تون' },
-    { steps: 5, name: '5/٤ تون' },
-    { steps: 6, name: '١ ونصف تون' },
-    { steps: 8, name: '٢ تون' },
-    { steps: 10, name: '10/٤ تون' },
-  ])('intervalName($steps) = $name', ({ steps, name }) => {
-    expect(intervalName(steps)).toBe(name);
+    { mode: 'arabic' as const, steps: 1, name: '١/٤ تون' },
+    { mode: 'arabic' as const, steps: 2, name: '١/٢ تون' },
+    { mode: 'arabic' as const, steps: 3, name: '٣/٤ تون' },
+    { mode: 'arabic' as const, steps: 4, name: '١ تون' },
+    { mode: 'arabic' as const, steps: 5, name: '٥/٤ تون' },
+    { mode: 'arabic' as const, steps: 6, name: '١ ونصف تون' },
+    { mode: 'arabic' as const, steps: 8, name: '٢ تون' },
+    { mode: 'arabic' as const, steps: 10, name: '١٠/٤ تون' },
+    { mode: 'western' as const, steps: 1, name: '1/4 تون' },
+    { mode: 'western' as const, steps: 3, name: '3/4 تون' },
+    { mode: 'western' as const, steps: 4, name: '1 تون' },
+    { mode: 'western' as const, steps: 5, name: '5/4 تون' },
+    { mode: 'western' as const, steps: 6, name: '1 ونصف تون' },
+    { mode: 'western' as const, steps: 10, name: '10/4 تون' },
+  ])('intervalName($steps) in $mode numerals = $name', ({ mode, steps, name }) => {
+    setNumeralMode(mode);
+    try {
+      expect(intervalName(steps)).toBe(name);
+    } finally {
+      setNumeralMode('arabic');
+    }
   });
 
   it('lists neighbour differences', () => {

@@ -5,6 +5,7 @@
 // easternName, solfegeWithAccidental, noteLabel, shortNoteLabel, semitoneLabel, intervalName, intervalsOf.
 
 import { type Accidental, type AccidentalId, accidentalByCode, accidentalById, accidentalByQ } from './accidentals';
+import { localDigits } from './arabicText';
 import { octaveOf, pitchClassOf, stepsPerOctave } from './pitch';
 
 export interface Letter {
@@ -211,17 +212,18 @@ export function semitoneLabel(qIndex: number): string {
   return defaultSpelling(qIndex).solfege;
 }
 
+// Written once, in Latin digits, and shown in whichever numeral system the settings choose.
 const intervalNames: ReadonlyMap<number, string> = new Map([
-  [1, '١/٤ تون'],
-  [2, '١/٢ تون'],
-  [3, '٣/٤ تون'],
-  [4, '١ تون'],
-  [6, '١ ونصف تون'],
-  [8, '٢ تون'],
+  [1, '1/4 تون'],
+  [2, '1/2 تون'],
+  [3, '3/4 تون'],
+  [4, '1 تون'],
+  [6, '1 ونصف تون'],
+  [8, '2 تون'],
 ]);
 
 export function intervalName(steps: number): string {
-  return intervalNames.get(steps) ?? `${steps}/٤ تون`;
+  return localDigits(intervalNames.get(steps) ?? `${steps}/4 تون`);
 }
 
 export function intervalsOf(notes: readonly { qIndex: number }[]): number[] {

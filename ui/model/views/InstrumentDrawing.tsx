@@ -48,7 +48,7 @@ export function InstrumentDrawing(props: InstrumentDrawingProps): ReactElement |
         <g className="position-band">
           <rect x={grid.left} y={grid.top} width={bandRight - grid.left} height={boardBottom - grid.top} fill={palette.accent} opacity={0.08} rx={6} />
           <text x={(grid.left + bandRight) / 2} y={boardBottom + 24} textAnchor="middle" fontSize={12} fill={palette.muted}>
-            الموضع الأول — الأصابع ١ إلى ٤
+            {localDigits('الموضع الأول — الأصابع 1 إلى 4')}
           </text>
         </g>
       )}

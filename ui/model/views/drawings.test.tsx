@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
+import { setNumeralMode } from '../arabicText';
 import { instrumentById, sixCourseOud } from '../instruments';
 import { CourseDrawing } from './CourseDrawing';
 import { InstrumentDrawing } from './InstrumentDrawing';
@@ -73,6 +74,22 @@ describe('InstrumentDrawing', () => {
     expect(dotted).toHaveLength(7);
     fireEvent.click(screen.getByRole('button', { name: 'لا نصف تون ٣' }));
     expect(onCell).toHaveBeenCalledWith({ course: 2, step: 3 }, 144);
+  });
+
+  it.each([
+    { mode: 'arabic' as const, band: 'الموضع الأول — الأصابع ١ إلى ٤', header: ['مطلق', '١', '١', '٢'], cell: 'لا نصف تون ٣' },
+    { mode: 'western' as const, band: 'الموضع الأول — الأصابع 1 إلى 4', header: ['مطلق', '1', '1', '2'], cell: 'لا نصف تون 3' },
+  ])('numbers the violin board in $mode numerals', ({ mode, band, header, cell }) => {
+    setNumeralMode(mode);
+    try {
+      render(<InstrumentDrawing instrument={instrumentById('violin')} onCell={() => {}} />);
+      const svg = screen.getByRole('group', { name: 'لوحة أوتار الكمنجة' });
+      expect(texts(svg, '.position-band text')).toEqual([band]);
+      expect(texts(svg).slice(1, 5)).toEqual(header);
+      expect(screen.getByRole('button', { name: cell })).toBeTruthy();
+    } finally {
+      setNumeralMode('arabic');
+    }
   });
 
   it('marks stops in palette colours with radius 15', () => {
