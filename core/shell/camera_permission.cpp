@@ -10,7 +10,8 @@ gboolean onPermissionRequest(WebKitWebView* view, WebKitPermissionRequest* reque
   auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
   const bool video = webkit_user_media_permission_is_for_video_device(media);
   const bool audio = webkit_user_media_permission_is_for_audio_device(media);
-  if (allowsCapture(webkit_web_view_get_uri(view), video, audio)) {
+  const char* uri = webkit_web_view_get_uri(view);
+  if (allowsCapture(uri ? uri : "", video, audio, mainPageSource())) {
     webkit_permission_request_allow(request);
   } else {
     webkit_permission_request_deny(request);
@@ -19,10 +20,6 @@ gboolean onPermissionRequest(WebKitWebView* view, WebKitPermissionRequest* reque
 }
 
 }  // namespace
-
-bool allowsCapture(const char* pageUri, bool video, bool audio) {
-  return video && !audio && isOwnPage(pageUri);
-}
 
 void enableCamera(WebKitWebView* view, bool mockDevices) {
   WebKitSettings* settings = webkit_web_view_get_settings(view);

@@ -173,13 +173,9 @@ WebKitMemoryPressureSettings* pageMemoryPressure() {
 
 }  // namespace
 
-bool isOwnPage(const char* uri) {
-  std::string address = uri ? uri : "";
-  auto within = [&](const std::string& origin) {
-    return address.compare(0, origin.size(), origin) == 0;
-  };
-  return within(std::string(config::kOrigin) + "/") || (!kEmbeddedMainPage && within(config::kDevPageAddress));
-}
+bool isOwnPage(const char* uri) { return isOwnPageAddress(uri ? uri : "", mainPageSource()); }
+
+PageSource mainPageSource() { return kEmbeddedMainPage ? PageSource::Embedded : PageSource::DevServer; }
 
 Windows::Windows(const ShellOptions& options, const Dispatcher& dispatcher) : m_options(options) {
   std::string dataDir = std::string(g_get_user_data_dir()) + "/" + config::kBundleId;

@@ -8,6 +8,7 @@
 #include "core/app_config.h"
 #include "core/bridge/dispatcher.h"
 #include "core/shell/file_transfer.h"
+#include "core/shell/page_origin.h"
 
 namespace ludara::shell {
 
@@ -20,6 +21,8 @@ struct ShellOptions {
 
 // True for an address of the application's own pages.
 bool isOwnPage(const char* uri);
+// Where this build's main page comes from.
+PageSource mainPageSource();
 
 // The two windows and the web context behind them. Lives for the whole run on the main thread.
 class Windows {
