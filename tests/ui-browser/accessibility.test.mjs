@@ -13,6 +13,12 @@ const SIZES = [
   { name: 'smallest', width: 900, height: 640 },
 ];
 
+// A saved melody, opened for practice from the composing screen's list as a student opens it.
+const SAVED_MELODY = {
+  id: 'saved-1', createdAt: '2026-01-01T00:00:00.000Z', nameAr: 'لحن للتمرين', bpm: 90,
+  notes: [120, 124, 128, 130, 134].map((q) => ({ q, beats: 1, rest: false, seconds: 0.5, edited: false, cents: 0, conf: 1 })),
+};
+
 const ROUTES = [
   { name: 'journey', nav: 'journey' },
   { name: 'lesson', lesson: 'u0-l1-staff' },
@@ -23,6 +29,7 @@ const ROUTES = [
   { name: 'tuner', nav: 'tuner' },
   { name: 'free play', nav: 'freeplay' },
   { name: 'compose', nav: 'compose' },
+  { name: 'melody', nav: 'compose', melody: SAVED_MELODY.id },
   { name: 'rooms', nav: 'rooms' },
   { name: 'progress', nav: 'progress' },
   { name: 'settings', nav: 'settings' },
@@ -41,6 +48,10 @@ async function go(page, route) {
   if (route.nav) await page.locator(`[data-nav="${route.nav}"]`).click();
   if (route.lesson) await page.locator(`.lesson-card[data-lesson="${route.lesson}"]`).click();
   if (route.exercise) await page.locator(`.main-area button[data-exercise="${route.exercise}"]`).first().click();
+  if (route.melody) {
+    await page.locator(`.saved-melody[data-melody="${route.melody}"] [data-action="practiseSaved"]`).click();
+    await page.waitForSelector(`.melody-practice[data-melody="${route.melody}"] h1`);
+  }
   await page.waitForSelector('.main-area h1');
   await page.waitForTimeout(300);
 }
@@ -55,6 +66,11 @@ const seriousViolations = (page) => page.evaluate(async () => {
 test('no route has a serious or critical accessibility violation', async () => {
   for (const size of SIZES) {
     const { page } = await openShell(ui, { instrumentId: 'oud' });
+    await page.evaluate((melody) => {
+      const store = JSON.parse(localStorage.getItem('ludara/v1'));
+      localStorage.setItem('ludara/v1', JSON.stringify({ ...store, melodies: [melody] }));
+    }, SAVED_MELODY);
+    await page.reload();
     await page.setViewportSize({ width: size.width, height: size.height });
     await page.addScriptTag({ content: axeSource });
     const found = {};

@@ -13,8 +13,14 @@ const SIZES = [
   { name: 'smallest', width: 900, height: 640 },
 ];
 
-// How to reach each screen from the journey: a sidebar entry, a lesson card, or an exercise from
-// the journey's practice set or from its lesson.
+// A saved melody, opened for practice from the composing screen's list as a student opens it.
+const SAVED_MELODY = {
+  id: 'saved-1', createdAt: '2026-01-01T00:00:00.000Z', nameAr: 'لحن للتمرين', bpm: 90,
+  notes: [120, 124, 128, 130, 134].map((q) => ({ q, beats: 1, rest: false, seconds: 0.5, edited: false, cents: 0, conf: 1 })),
+};
+
+// How to reach each screen from the journey: a sidebar entry, a lesson card, an exercise from
+// the journey's practice set or from its lesson, or a saved melody from the composing screen.
 const ROUTES = [
   { name: 'journey', nav: 'journey', heading: 'رحلة التعلّم' },
   { name: 'lesson', lesson: 'u0-l1-staff', heading: 'المدرج الموسيقي' },
@@ -25,6 +31,7 @@ const ROUTES = [
   { name: 'tuner', nav: 'tuner', heading: 'الدوزان' },
   { name: 'free play', nav: 'freeplay' },
   { name: 'compose', nav: 'compose' },
+  { name: 'melody', nav: 'compose', melody: SAVED_MELODY.id, heading: SAVED_MELODY.nameAr },
   { name: 'rooms', nav: 'rooms' },
   { name: 'progress', nav: 'progress' },
   { name: 'settings', nav: 'settings', heading: 'الإعدادات' },
@@ -43,6 +50,12 @@ after(async () => {
 
 async function openAt(size) {
   const opened = await openShell(ui, { instrumentId: 'oud' });
+  await opened.page.evaluate((melody) => {
+    const store = JSON.parse(localStorage.getItem('ludara/v1'));
+    localStorage.setItem('ludara/v1', JSON.stringify({ ...store, melodies: [melody] }));
+  }, SAVED_MELODY);
+  await opened.page.reload();
+  await opened.page.waitForSelector('.sidebar');
   await opened.page.setViewportSize({ width: size.width, height: size.height });
   return opened;
 }
@@ -50,11 +63,15 @@ async function openAt(size) {
 async function go(page, route) {
   if (route.nav) {
     await page.locator(`[data-nav="${route.nav}"]`).click();
-    return;
+  } else {
+    await page.locator('[data-nav="journey"]').click();
+    if (route.lesson) await page.locator(`.lesson-card[data-lesson="${route.lesson}"]`).click();
+    if (route.exercise) await page.locator(`.main-area button[data-exercise="${route.exercise}"]`).first().click();
   }
-  await page.locator('[data-nav="journey"]').click();
-  if (route.lesson) await page.locator(`.lesson-card[data-lesson="${route.lesson}"]`).click();
-  if (route.exercise) await page.locator(`.main-area button[data-exercise="${route.exercise}"]`).first().click();
+  if (route.melody) {
+    await page.locator(`.saved-melody[data-melody="${route.melody}"] [data-action="practiseSaved"]`).click();
+    await page.waitForSelector(`.melody-practice[data-melody="${route.melody}"] h1`);
+  }
 }
 
 const scrollMainTo = (page, where) => page.locator('.main-area').evaluate((main, to) => {
