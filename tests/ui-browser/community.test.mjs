@@ -4,6 +4,7 @@
 // sign-in form, the update card's download, and the telemetry card without its grant.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
+import { readFile } from 'node:fs/promises';
 import { startUi } from './harness.mjs';
 
 let ui;
@@ -21,7 +22,9 @@ const account = { id: 'u1', username: 'samir', nameAr: 'سمير', issuedAt: 1, 
 /**
  * The shell with a scripted Core. `script` names the answers: `keyring` (whether a keyring keeps
  * the account), `stored` (the stored record's text), `room` (the room record), `pollFailure`
- * (a failure code for room_poll), `release` (the value of version_check).
+ * (a failure code for room_poll), `release` (the value of version_check), `token` (the one
+ * account_login hands out), `settings` (beside the oud). What the page posts to the usage log is
+ * kept in `usage` rather than written into the dev server's folder.
  */
 async function openWithService(script) {
   const opened = await ui.open('/index.html');
@@ -36,7 +39,7 @@ async function openWithService(script) {
       credential_remove: () => { stored = null; return null; },
       account_login: async () => {
         await new Promise((r) => setTimeout(r, 300));
-        return ok({ token: { raw: 'tok-1', account: s.account } });
+        return ok({ token: { raw: s.token ?? 'tok-1', account: s.account } });
       },
       friends_list: () => ok(s.friends ?? { friends: [{ nameAr: 'ليلى' }], waiting: [] }),
       friends_request: () => ok({}),
@@ -73,13 +76,18 @@ async function openWithService(script) {
       return answer ? answer(message.args) : null;
     } } } };
   }, { ...script, account, roomText: JSON.stringify(script.room ?? null) });
-  await opened.page.evaluate(() => {
-    localStorage.clear();
-    localStorage.setItem('ludara/v1', JSON.stringify({ settings: { instrumentId: 'oud' } }));
+  const usage = [];
+  await opened.page.route('**/__usage', async (route) => {
+    usage.push(route.request().postDataJSON());
+    await route.fulfill({ status: 204 });
   });
+  await opened.page.evaluate((settings) => {
+    localStorage.clear();
+    localStorage.setItem('ludara/v1', JSON.stringify({ settings: { instrumentId: 'oud', ...settings } }));
+  }, script.settings ?? {});
   await opened.page.reload();
   await opened.page.waitForSelector('.sidebar');
-  return opened;
+  return { ...opened, usage };
 }
 
 const calls = (page, command) => page.evaluate((c) => window.__calls.filter((m) => m.command === c), command);
@@ -208,4 +216,82 @@ test('friends: a name of spaces cannot be added, a request is trimmed, and an ac
   await page.locator('[data-requester="omar"]').getByRole('button', { name: 'ارفض' }).click();
   await page.waitForFunction(() => document.querySelector('[data-friends="list"]')?.textContent === 'أصدقاؤك: ليلى');
   assert.equal(await page.locator('[data-friends="waiting"]').count(), 0);
+});
+
+test("the service's names and release notes are shown as the characters sent, never read as markup", async () => {
+  const markup = '<img src=x onerror="window.__owned=1"><b>bold</b>';
+  const friends = { friends: [{ nameAr: `ليلى ${markup}` }], waiting: [{ username: 'omar<b>x</b>', nameAr: `عمر ${markup}` }] };
+  const room = {
+    ...challenge, host: `samir${markup}`, startsIn: 30,
+    members: [{ username: 'a', nameAr: `أ ${markup}`, score: 80, present: true }, { username: 'b', nameAr: markup, present: true }],
+  };
+  const release = {
+    version: '0.3.1', notes: `إصلاحات ${markup}`,
+    platforms: { 'linux-x86_64': { url: 'https://x.test/dl/ludara_0.3.1_amd64.deb', sha256: 'ab', size: 1_048_576 } },
+  };
+  const { page, problems } = await openWithService({ keyring: true, stored: JSON.stringify({ raw: 'tok-1', account }), friends, room, release });
+  // Whatever markup the page made from these texts would be in the document by the end.
+  const madeFromMarkup = () => page.evaluate(() => ({
+    images: document.querySelectorAll('img[src="x"]').length,
+    bold: [...document.querySelectorAll('b')].filter((b) => b.textContent === 'bold' || b.textContent === 'x').length,
+    owned: window.__owned,
+  }));
+
+  await page.locator('[data-nav="rooms"]').click();
+  await page.waitForSelector('[data-requester]');
+  assert.equal(await page.locator('[data-friends="list"]').innerText(), `أصدقاؤك: ليلى ${markup}`);
+  assert.equal(await page.locator('[data-requester] > span').first().innerText(), `عمر ${markup} (omar<b>x</b>)`);
+  assert.equal(await page.locator('[data-requester]').getAttribute('data-requester'), 'omar<b>x</b>');
+  assert.deepEqual(await madeFromMarkup(), { images: 0, bold: 0, owned: undefined });
+
+  await page.locator('input[name="code"]').fill('abcde');
+  await page.getByRole('button', { name: 'ادخل', exact: true }).click();
+  await page.waitForSelector('[data-room="ABCDE"]');
+  const names = await page.locator('.room-member > span:not([class]):not([data-note])').allInnerTexts();
+  assert.deepEqual(names, [`أ ${markup}`, markup]);
+  assert.ok((await page.locator('[data-card="room"] p.muted').first().innerText()).includes(`samir${markup}`));
+  assert.deepEqual(await madeFromMarkup(), { images: 0, bold: 0, owned: undefined });
+
+  await page.locator('[data-nav="settings"]').click();
+  await page.locator('[data-update="check"]').click();
+  await page.waitForSelector('[data-update="available"]');
+  assert.equal(await page.locator('[data-update="available"] .notice p').innerText(), `إصلاحات ${markup}`);
+  // An image's error handler runs after its failed load, so give one the time to fire.
+  await page.waitForTimeout(300);
+  assert.deepEqual(await madeFromMarkup(), { images: 0, bold: 0, owned: undefined });
+  assert.deepEqual(problems.errors, []);
+});
+
+test('the account token stays with the credential commands: not in the backup, the usage log or the page storage', async () => {
+  const token = 'tok-7f3a9c-only-in-the-keyring';
+  const { page, usage, problems } = await openWithService({ keyring: false, token, room: { ...challenge, startsIn: 30 }, settings: { usageLog: true } });
+  await page.locator('[data-nav="rooms"]').click();
+  await page.locator('input[name="username"]').fill('samir');
+  await page.locator('input[name="password"]').fill('pass word');
+  await page.getByRole('button', { name: 'ادخل' }).click();
+  await page.waitForSelector('[data-card="enter-room"]');
+  await page.locator('input[name="code"]').fill('abcde');
+  await page.getByRole('button', { name: 'ادخل', exact: true }).click();
+  await page.waitForSelector('[data-room="ABCDE"]');
+  // The token did reach the page and the service calls made with it.
+  assert.equal(JSON.parse((await calls(page, 'credential_write'))[0].args.value).raw, token);
+  assert.equal((await calls(page, 'room_join'))[0].args.token, token);
+
+  await page.locator('[data-nav="settings"]').click();
+  const saved = page.waitForEvent('download');
+  await page.getByRole('button', { name: 'احفظ نسخة من تقدّمي' }).click();
+  const backup = await readFile(await (await saved).path(), 'utf8');
+  assert.equal(JSON.parse(backup).kind, 'ludara/backup');
+  assert.ok(!backup.includes(token), backup);
+
+  // The log posts its events every 2 s; wait for the one that has reached the settings.
+  const reached = () => usage.some((post) => post.kind === 'events' && post.payload.some((e) => e.kind === 'navigate' && e.route === 'settings'));
+  for (let waited = 0; !reached() && waited < 10_000; waited += 100) await page.waitForTimeout(100);
+  assert.ok(reached(), JSON.stringify(usage));
+  assert.ok(!JSON.stringify(usage).includes(token), JSON.stringify(usage));
+
+  const kept = await page.evaluate(() => JSON.stringify([{ ...localStorage }, { ...sessionStorage }, document.cookie]));
+  assert.ok(kept.includes('ludara/v1'), kept);
+  assert.ok(!kept.includes(token), kept);
+  assert.deepEqual(problems.errors, []);
 });

@@ -127,6 +127,19 @@ describe('the assist block', () => {
     expect(button()!.disabled).toBe(false);
   });
 
+  it('shows what the service saw as the characters it sent, never as markup', async () => {
+    const markup = '<img src=x onerror="window.__owned=1"><b>bold</b>';
+    reply = () => ({ ok: true, body: { diagnosis: { confident: true, cause: 'backlit', saw_ar: `نافذة ${markup}` } } });
+    const refresh = shown(failing('light'));
+    refresh(112);
+    await press();
+    const saw = document.querySelector('[data-part="assist-saw"]')!;
+    expect(saw.textContent).toBe(`ما ظهر في الصورة: نافذة ${markup}`);
+    expect(saw.children).toHaveLength(0);
+    expect(document.querySelectorAll('img, b')).toHaveLength(0);
+    expect((window as { __owned?: unknown }).__owned).toBeUndefined();
+  });
+
   it.each([
     { code: 'not_granted', text: 'هذه الخاصية غير مُفعَّلة لحسابك' },
     { code: 'quota_global', text: 'استهلكت حصّتك من التشخيص — جرّب لاحقاً' },
