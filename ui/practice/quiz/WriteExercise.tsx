@@ -59,7 +59,7 @@ export function WriteExercise({ exercise }: { exercise: WriteRecord }) {
           <button type="button" className="glyph" title="بدون علامة" aria-label="بدون علامة"
             aria-pressed={accidental === 'natural'} onClick={() => setAccidental('natural')}>♮</button>
           {markedAccidentals.map((a) => (
-            <button type="button" key={a.id} className="glyph" title={`${a.nameAr} — ${a.sizeAr}`} aria-label={a.nameAr}
+            <button type="button" key={a.id} className="glyph" title={`${a.nameAr} — ${localDigits(a.sizeAr)}`} aria-label={a.nameAr}
               aria-pressed={accidental === a.id} onClick={() => setAccidental(a.id)}>{a.glyph}</button>
           ))}
         </div>

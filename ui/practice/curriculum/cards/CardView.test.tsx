@@ -2,6 +2,7 @@
 // Cards that depend on the instrument or on content that may be wrong.
 import { afterEach, describe, expect, it } from 'vitest';
 import { cleanup, render, screen } from '@testing-library/react';
+import { setNumeralMode } from '../../../model/arabicText';
 import { instrumentById } from '../../../model/instruments';
 import type { Card, FretboardCard } from '../types';
 import { CardView } from './CardView';
@@ -48,6 +49,20 @@ describe('CardView', () => {
     render(<CardView card={{ type: 'accidentals' }} instrument={instrumentById('oud')} />);
     expect(screen.getAllByRole('heading').map((h) => h.textContent)).toEqual(['علامات الرفع', 'علامات الخفض', 'علامة الإلغاء']);
     expect(document.querySelectorAll('.accidental-row')).toHaveLength(9);
+  });
+
+  it.each([
+    { mode: 'arabic' as const, sizes: ['+١/٤ تون', '+٣/٤ تون', '\u2212١ تون'] },
+    { mode: 'western' as const, sizes: ['+1/4 تون', '+3/4 تون', '\u22121 تون'] },
+  ])('writes the accidentals\' sizes in $mode numerals', ({ mode, sizes }) => {
+    setNumeralMode(mode);
+    try {
+      render(<CardView card={{ type: 'accidentals' }} instrument={instrumentById('oud')} />);
+      const shown = [...document.querySelectorAll('.accidental-row .muted')].map((s) => s.textContent);
+      expect(shown).toEqual(expect.arrayContaining(sizes));
+    } finally {
+      setNumeralMode('arabic');
+    }
   });
 });
 

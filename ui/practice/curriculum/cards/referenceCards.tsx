@@ -1,7 +1,7 @@
 // Cards drawn from the music model itself rather than from the unit file: the accidentals, the
 // note values, the Eastern names of rast, and the five registers to listen to.
 import { accidentals, type AccidentalGroup } from '../../../model/accidentals';
-import { formatNumber } from '../../../model/arabicText';
+import { formatNumber, localDigits } from '../../../model/arabicText';
 import { maqamById, maqamNotes } from '../../../model/catalogues';
 import { durations } from '../../../model/durations';
 import { easternName, parseNote } from '../../../model/notes';
@@ -25,7 +25,7 @@ export function AccidentalsCardView() {
               <li key={a.id} className="accidental-row">
                 <span className="accidental-glyph" aria-hidden="true">{a.glyph}</span>
                 <span className="accidental-name">{a.nameAr}</span>
-                <span className="muted">{a.sizeAr}</span>
+                <span className="muted">{localDigits(a.sizeAr)}</span>
                 {a.glossEn && <span className="term-en" lang="en" dir="ltr">{a.glossEn}</span>}
               </li>
             ))}
