@@ -25,8 +25,8 @@
 
 #include "core/audio/engine/engine_thread.h"
 #include "core/audio/engine/event_payloads.h"
-#include "core/audio/engine/ring_drops.h"
-#include "core/audio/engine/spsc_ring.h"
+#include "core/audio/rings/ring_drops.h"
+#include "core/audio/rings/spsc_ring.h"
 #include "core/bridge/json.h"
 
 namespace ludara::audio {

@@ -2,7 +2,7 @@
 // drop.
 #include <gtest/gtest.h>
 
-#include "core/audio/engine/ring_drops.h"
+#include "core/audio/rings/ring_drops.h"
 #include "tests/audio/test_support.h"
 
 namespace ludara::audio {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <span>
 
-#include "core/audio/engine/ring_drops.h"
+#include "core/audio/rings/ring_drops.h"
 
 namespace ludara::audio {
 

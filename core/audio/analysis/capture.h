@@ -11,7 +11,7 @@
 #include "core/audio/analysis/onset_detector.h"
 #include "core/audio/analysis/pitch_detector.h"
 #include "core/audio/analysis/sample_buffer.h"
-#include "core/audio/engine/spsc_ring.h"
+#include "core/audio/rings/spsc_ring.h"
 
 namespace ludara::audio {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/audio/engine/ring_drops.h"
+#include "core/audio/rings/ring_drops.h"
 
 namespace ludara::audio {
 

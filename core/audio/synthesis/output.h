@@ -5,7 +5,7 @@
 #include "core/audio/devices/audio_host.h"
 #include "core/audio/analysis/capture.h"
 #include "core/audio/synthesis/renderer.h"
-#include "core/audio/engine/spsc_ring.h"
+#include "core/audio/rings/spsc_ring.h"
 
 namespace ludara::audio {
 

@@ -1,4 +1,4 @@
-#include "core/audio/engine/ring_drops.h"
+#include "core/audio/rings/ring_drops.h"
 
 namespace ludara::audio {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/audio/engine/spsc_ring.h"
+#include "core/audio/rings/spsc_ring.h"
 
 namespace ludara::audio {
 
