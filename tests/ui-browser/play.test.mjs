@@ -51,6 +51,20 @@ test('a demonstration with mistakes is graded on the staff and stored', async ()
   assert.deepEqual(await page.locator('.fingering-line').innerText(),
     '١: وتر لا — دستان ٣ · ٢: وتر ري مفتوح · ٣: وتر ري — دستان ٢ · ٤: وتر ري — دستان ٣ · ٥: وتر صول مفتوح · ٦: وتر صول — دستان ٢ · ٧: وتر صول — دستان ٤ · ٨: وتر دو مفتوح');
 
+  // Through the take the live panel shows every state whole, and only grows: a panel sized by
+  // its content made each redraw lay out the stage beside it.
+  await page.evaluate(() => {
+    window.panelBoxes = [];
+    const sample = () => {
+      const panel = document.querySelector('.live-panel');
+      if (panel && panel.dataset.live !== 'idle') {
+        const box = `${panel.offsetHeight}${panel.scrollHeight > panel.clientHeight ? ` overflows in ${panel.dataset.live}` : ''}`;
+        if (window.panelBoxes.at(-1) !== box) window.panelBoxes.push(box);
+      }
+      if (!document.querySelector('.results-card')) requestAnimationFrame(sample);
+    };
+    requestAnimationFrame(sample);
+  });
   await page.getByRole('button', { name: 'جرّب بأخطاء' }).click();
   await page.waitForSelector('.play-exercise[data-phase="listening"]');
   assert.equal(await page.getByRole('button', { name: 'جرّب بأخطاء' }).count(), 0, 'no demonstration while one runs');
@@ -64,6 +78,9 @@ test('a demonstration with mistakes is graded on the staff and stored', async ()
 
   assert.equal(await page.locator('.results-card .headline').innerText(), 'أحسنت — اجتزت اعزف سلم دو الكبير على العود بنتيجة ٨٧٪');
   assert.equal(await page.locator('.score-number').innerText(), '٨٧٪');
+  const heights = await page.evaluate(() => window.panelBoxes);
+  assert.ok(heights.every((h, i) => /^\d+$/.test(h) && (i === 0 || Number(h) > Number(heights[i - 1]))),
+    `the live panel's heights: ${heights.join(', ')}`);
   assert.equal(await page.locator('.results-card').getByText('أكثر نغمة تحتاج مراجعة: مي — بوسليك').count(), 1);
   const rows = await page.locator('.verdict-row').evaluateAll((els) => els.map((e) => [e.dataset.outcome, e.dataset.grade]));
   assert.deepEqual(rows, [

@@ -4,7 +4,7 @@
 // held through the gaps between notes and the frames of an attack (SteadyReading).
 // Exports: LivePanelProps, LivePanel, BeatDots.
 
-import { useEffect, useRef, useState } from 'react';
+import { type RefObject, useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { formatSignedCents } from '../../model/arabicText';
 import { defaultSpelling, noteLabel } from '../../model/notes';
 import { nearestStep } from '../../model/pitch';
@@ -65,6 +65,20 @@ function HeardNote({ frame, refA4 }: { frame: PitchFrame | undefined; refA4: num
   );
 }
 
+/**
+ * Lets a panel of fixed, contained size grow to whatever its content needs, never shrinking while
+ * it is shown: it changes size only the few times a take shows a taller state. Measured only when
+ * `shape` (what decides the content's height) changes, since measuring lays the page out at once.
+ */
+function useGrowOnlyHeight(panel: RefObject<HTMLElement | null>, shape: string): void {
+  useLayoutEffect(() => {
+    const element = panel.current;
+    if (!element || element.scrollHeight <= element.clientHeight) return;
+    const borders = element.offsetHeight - element.clientHeight;
+    element.style.height = `${element.scrollHeight + borders}px`;
+  }, [panel, shape]);
+}
+
 const progressKey = (state: LiveState): string => JSON.stringify([state.cursor, state.degrees, state.status]);
 
 export function LivePanel(props: LivePanelProps) {
@@ -95,6 +109,9 @@ export function LivePanel(props: LivePanelProps) {
   report.current = onProgress;
   const reported = useRef('');
   const [view, setView] = useState<View | null>(null);
+  const panel = useRef<HTMLElement>(null);
+  const shown = view?.state;
+  useGrowOnlyHeight(panel, JSON.stringify([phase, showBeats, shown?.status, shown?.correctionAr, shown?.help === 2, view?.frame?.f0 != null]));
 
   useEffect(() => {
     startAfresh();
@@ -143,7 +160,7 @@ export function LivePanel(props: LivePanelProps) {
 
   if (phase === 'countIn') {
     return (
-      <section className="card live-panel" data-live="countIn" aria-live="polite">
+      <section ref={panel} className="card live-panel" data-live="countIn" aria-live="polite">
         <div className="count-in">{translate('exercise.countIn')}</div>
         <BeatDots beat={view?.beat ?? null} />
       </section>
@@ -152,7 +169,7 @@ export function LivePanel(props: LivePanelProps) {
   const state = view?.state;
   const hearIt = state?.help === 2 ? state.target : null;
   return (
-    <section className="card live-panel" data-live={state?.status ?? 'waiting'}>
+    <section ref={panel} className="card live-panel" data-live={state?.status ?? 'waiting'}>
       <HeardNote frame={view?.frame} refA4={refA4} />
       <p className={`live-correction status-${state?.status ?? 'waiting'}`} aria-live="polite">{state?.correctionAr ?? '\u00a0'}</p>
       {hearIt && (
