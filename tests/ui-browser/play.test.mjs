@@ -52,15 +52,19 @@ test('a demonstration with mistakes is graded on the staff and stored', async ()
     '١: وتر لا — دستان ٣ · ٢: وتر ري مفتوح · ٣: وتر ري — دستان ٢ · ٤: وتر ري — دستان ٣ · ٥: وتر صول مفتوح · ٦: وتر صول — دستان ٢ · ٧: وتر صول — دستان ٤ · ٨: وتر دو مفتوح');
 
   // Through the take the live panel shows every state whole, and only grows: a panel sized by
-  // its content made each redraw lay out the stage beside it.
+  // its content made each redraw lay out the stage beside it. The next place to play, contained
+  // the same way, shows each of its lines whole too.
   await page.evaluate(() => {
     window.panelBoxes = [];
+    window.clippedNext = [];
     const sample = () => {
       const panel = document.querySelector('.live-panel');
       if (panel && panel.dataset.live !== 'idle') {
         const box = `${panel.offsetHeight}${panel.scrollHeight > panel.clientHeight ? ` overflows in ${panel.dataset.live}` : ''}`;
         if (window.panelBoxes.at(-1) !== box) window.panelBoxes.push(box);
       }
+      const next = document.querySelector('.next-at');
+      if (next && next.scrollHeight > next.clientHeight) window.clippedNext.push(next.textContent);
       if (!document.querySelector('.results-card')) requestAnimationFrame(sample);
     };
     requestAnimationFrame(sample);
@@ -81,6 +85,7 @@ test('a demonstration with mistakes is graded on the staff and stored', async ()
   const heights = await page.evaluate(() => window.panelBoxes);
   assert.ok(heights.every((h, i) => /^\d+$/.test(h) && (i === 0 || Number(h) > Number(heights[i - 1]))),
     `the live panel's heights: ${heights.join(', ')}`);
+  assert.deepEqual(await page.evaluate(() => window.clippedNext), []);
   assert.equal(await page.locator('.results-card').getByText('أكثر نغمة تحتاج مراجعة: مي — بوسليك').count(), 1);
   const rows = await page.locator('.verdict-row').evaluateAll((els) => els.map((e) => [e.dataset.outcome, e.dataset.grade]));
   assert.deepEqual(rows, [

@@ -2,10 +2,12 @@
 // one numbered mark per note, coloured as the notes are judged, and the closing line of places.
 // Exports: FingeringPanel, FingeringLine.
 
+import { useRef } from 'react';
 import { OudDrawing } from '../../model/views/OudDrawing';
 import type { Grade } from '../grading/config';
 import type { TargetNote } from '../grading/targets';
 import { translate } from '../strings';
+import { useGrowOnlyHeight } from '../widgets/useGrowOnlyHeight';
 import { type FingeringPlace, type Phase, fingeringTone } from './takeModel';
 
 const HIGHEST_DASTAN = 5;
@@ -24,12 +26,15 @@ export function FingeringPanel({ places, grades, targets, phase, cursor }: Finge
     ? [{ course: place.course, dastan: place.dastan, label: place.label, tone: fingeringTone(grades[i] ?? null, i === cursor, phase) }]
     : []);
   const next = cursor !== null ? places[cursor] : null;
+  const nextAt = phase === 'listening' && next && cursor !== null && targets[cursor]
+    ? translate('exercise.nextAt', { name: targets[cursor].nameAr, where: next.text })
+    : null;
+  const nextLine = useRef<HTMLParagraphElement>(null);
+  useGrowOnlyHeight(nextLine, nextAt ?? '');
   return (
     <details className="card fingering" open>
       <summary>{translate('exercise.showFingering')}</summary>
-      {phase === 'listening' && next && cursor !== null && targets[cursor] && (
-        <p className="next-at">{translate('exercise.nextAt', { name: targets[cursor].nameAr, where: next.text })}</p>
-      )}
+      {nextAt && <p ref={nextLine} className="next-at">{nextAt}</p>}
       {/* It scrolls on a narrow window; focus lets the keyboard scroll it. */}
       <div className="board-frame" tabIndex={0}><OudDrawing highestDastan={HIGHEST_DASTAN} marks={marks} /></div>
     </details>

@@ -1,10 +1,11 @@
 // The live panel of a take: the count-in, the note heard now with its cents needle, the tracker's
 // correction and the beat. Frames arrive ninety times a second; the panel draws from the tracker
-// on a 160 ms timer and tells the screen only when the progress itself changes. The note heard is
-// held through the gaps between notes and the frames of an attack (SteadyReading).
+// on a 160 ms timer and tells the screen, a frame later, only when the progress itself changes.
+// The note heard is held through the gaps between notes and the frames of an attack
+// (SteadyReading).
 // Exports: LivePanelProps, LivePanel, BeatDots.
 
-import { type RefObject, useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { formatSignedCents } from '../../model/arabicText';
 import { defaultSpelling, noteLabel } from '../../model/notes';
 import { nearestStep } from '../../model/pitch';
@@ -16,6 +17,7 @@ import type { TargetNote } from '../grading/targets';
 import { translate } from '../strings';
 import { CentsNeedle } from '../widgets/CentsNeedle';
 import { SteadyReading } from '../widgets/steadyReading';
+import { useGrowOnlyHeight } from '../widgets/useGrowOnlyHeight';
 import '../widgets/liveReading.css';
 import { PlayAgainWatch } from './playAgain';
 import type { LiveProgress, Phase } from './takeModel';
@@ -66,17 +68,20 @@ function HeardNote({ frame, refA4 }: { frame: PitchFrame | undefined; refA4: num
 }
 
 /**
- * Lets a panel of fixed, contained size grow to whatever its content needs, never shrinking while
- * it is shown: it changes size only the few times a take shows a taller state. Measured only when
- * `shape` (what decides the content's height) changes, since measuring lays the page out at once.
+ * Runs `tell` once the frame being drawn now is on the screen; answers a function that cancels it.
+ * The panel and the screen around it (the staff, the next place to play) are contained boxes, and
+ * the page lays out and repaints the whole screen when two of them change in one frame, each
+ * alone only itself: the screen hears of the progress a frame after the panel has drawn it.
  */
-function useGrowOnlyHeight(panel: RefObject<HTMLElement | null>, shape: string): void {
-  useLayoutEffect(() => {
-    const element = panel.current;
-    if (!element || element.scrollHeight <= element.clientHeight) return;
-    const borders = element.offsetHeight - element.clientHeight;
-    element.style.height = `${element.scrollHeight + borders}px`;
-  }, [panel, shape]);
+function afterThisFrame(tell: () => void): () => void {
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const frame = requestAnimationFrame(() => {
+    timer = setTimeout(tell, 0);
+  });
+  return () => {
+    cancelAnimationFrame(frame);
+    clearTimeout(timer);
+  };
 }
 
 const progressKey = (state: LiveState): string => JSON.stringify([state.cursor, state.degrees, state.status]);
@@ -142,6 +147,7 @@ export function LivePanel(props: LivePanelProps) {
   }, []);
 
   useEffect(() => {
+    let cancelReport = () => {};
     const draw = () => {
       const current = tracker.current;
       if (!current) return;
@@ -150,12 +156,17 @@ export function LivePanel(props: LivePanelProps) {
       const key = progressKey(state);
       if (key !== reported.current) {
         reported.current = key;
-        report.current({ cursor: state.cursor, marks: state.degrees, status: state.status });
+        const progress = { cursor: state.cursor, marks: state.degrees, status: state.status };
+        cancelReport();
+        cancelReport = afterThisFrame(() => report.current(progress));
       }
     };
     draw();
     const timer = setInterval(draw, REDRAW_MS);
-    return () => clearInterval(timer);
+    return () => {
+      clearInterval(timer);
+      cancelReport();
+    };
   }, [run]);
 
   if (phase === 'countIn') {
