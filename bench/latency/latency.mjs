@@ -8,6 +8,7 @@ import {
 
 const SECONDS = Number(process.env.LUDARA_LATENCY_SECONDS ?? 60);
 const TIMED = ['audio://pitch-frame', 'audio://onset'];
+const SETTLE_MS = 2000;
 
 // Kept in the page: for each timed event, its name, its sample time `t` (engine seconds), when the
 // Core emitted it and when the page received it (wall-clock ms), and the engine clock's origin.
@@ -81,6 +82,10 @@ for (const name of TIMED) {
   console.log(line(`  ${name}`, of(name).map(([, , emitted, , arrived]) => arrived - emitted)));
 }
 console.log(line('  of which emitted → delivery call', of().map(([, , emitted, flushed]) => flushed - emitted)));
+// The take's first moments repaint the whole window while its first events arrive; shown apart as
+// well, so that the rest of the minute is seen without them.
+const settled = arrivals.length ? arrivals[0][4] + SETTLE_MS : 0;
+console.log(line(`  after the take's first ${SETTLE_MS / 1000} s`, of().filter(([, , , , arrived]) => arrived >= settled).map(([, , emitted, , arrived]) => arrived - emitted)));
 for (const name of TIMED) {
   const full = of(name).map(([, t, , , arrived, origin]) => arrived - (origin + t * 1000));
   console.log(line(`full path (sample time t → page) ${name.replace('audio://', '')}`, full));
