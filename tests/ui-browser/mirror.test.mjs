@@ -150,6 +150,19 @@ test('a demonstration take with the mirror on: hand notes under the results, the
   await page.getByRole('button', { name: 'أظهر التقريب' }).click();
   await page.waitForSelector('.mirror-panel [data-part="zoom-head"]');
 
+  // The mirror's rate through the take, read from its status line: a take refused as unusable
+  // must have had the mirror under the framing's rate for part of it, even where the rate has
+  // recovered by the end.
+  await page.evaluate(() => {
+    window.takeRates = [];
+    const sample = () => {
+      if (document.querySelector('.results-card')) return;
+      const rate = Number(document.querySelector('[data-part="status"]')?.dataset.fps);
+      if (Number.isFinite(rate)) window.takeRates.push(rate);
+      setTimeout(sample, 200);
+    };
+    sample();
+  });
   await page.getByRole('button', { name: 'جرّب بدون عود — عزف نظيف' }).click();
   await page.waitForSelector('.results-card', { timeout: 30_000 });
   const take = await page.waitForSelector('.mirror-panel[data-take]', { timeout: 10_000 });
@@ -157,6 +170,7 @@ test('a demonstration take with the mirror on: hand notes under the results, the
     take: await take.getAttribute('data-take'),
     strokes: Number(await take.getAttribute('data-strokes-seen')),
     fps: Number(await page.locator('[data-part="status"]').getAttribute('data-fps')),
+    slowestInTake: Math.min(...await page.evaluate(() => window.takeRates)),
     framing: await page.locator('.mirror-panel [data-framing]').getAttribute('data-framing'),
     said: await page.locator('.mirror-notes p:last-child, .notice[data-problem]').allTextContents(),
   };
@@ -188,7 +202,7 @@ test('a demonstration take with the mirror on: hand notes under the results, the
     assert.ok(judged.strokes > 0, 'strokes seen');
   } else {
     // At the edge the last frames may just pass while most of the take did not.
-    const slow = judged.framing === 'vision.framing.tooSlow' || judged.fps < 16;
+    const slow = judged.framing === 'vision.framing.tooSlow' || judged.fps < 16 || judged.slowestInTake < 16;
     assert.deepEqual({ slow, unusableNote }, { slow: true, unusableNote: true }, `an unusable take: ${JSON.stringify(judged)}`);
     t.diagnostic(`this machine ran the mirror at ${judged.fps} frames a second, too slow for hand notes on the take`);
   }
