@@ -90,9 +90,26 @@ async function drawBoth(driver, installed, weight) {
   installed.toString('base64'), weight, sentence);
 }
 
+// WebKitWebDriver takes an element's picture from the next frame the page presents, and a still
+// page presents none: one pixel in the corner, outside both lines, changes on every frame meanwhile.
 async function shot(driver, id) {
-  const png = await driver.findElement(By.id(id)).takeScreenshot();
-  return PNG.sync.read(Buffer.from(png, 'base64'));
+  await driver.executeScript(`
+    const tick = document.createElement('div');
+    tick.id = 'render-tick';
+    tick.style.cssText = 'position: fixed; left: 0; top: 0; width: 1px; height: 1px; z-index: 1001;';
+    document.body.append(tick);
+    const step = (time) => {
+      if (!tick.isConnected) return;
+      tick.style.background = Math.floor(time / 16) % 2 ? '#fff' : '#fefefe';
+      requestAnimationFrame(step);
+    };
+    requestAnimationFrame(step);`);
+  try {
+    const png = await driver.findElement(By.id(id)).takeScreenshot();
+    return PNG.sync.read(Buffer.from(png, 'base64'));
+  } finally {
+    await driver.executeScript("document.getElementById('render-tick').remove()");
+  }
 }
 
 /** Pixels whose colour differs by more than a faint edge shade, per pixel inked in either line. */
