@@ -10,6 +10,9 @@ import {
 
 const LAUNCHES = Number(process.env.LUDARA_FOOTPRINT_LAUNCHES ?? 3);
 const SETTLE_MS = 5000;
+// Past the page's first memory check (the shell has it check every 30 s), when it has dropped
+// what it can rebuild.
+const SETTLED_MS = 40000;
 
 function descendants(pid) {
   const children = new Map();
@@ -57,7 +60,9 @@ async function idleLaunch() {
       throw new Error(`the main window did not show\n${app.stderrText}`);
     }
     await sleep(SETTLE_MS);
-    return { idle: memoryOf(app.pid) };
+    const idle = memoryOf(app.pid);
+    await sleep(SETTLED_MS - SETTLE_MS);
+    return { idle, [`idle, ${SETTLED_MS / 1000} s`]: memoryOf(app.pid) };
   } finally {
     app.kill('SIGKILL');
     await new Promise((resolve) => (app.exitCode === null ? app.once('exit', resolve) : resolve()));

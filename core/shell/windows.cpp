@@ -159,15 +159,17 @@ gboolean runHandOff(gpointer data) {
 }
 
 // Past 20 MB of its own the page's process drops what it can rebuild (unused fonts, styles and
-// dead resources, freed heap pages), checked every five seconds; only past 80 MB does it release
-// memory as under real pressure. Never killed for its size: the page may hold a take being graded.
+// dead resources, freed heap pages); only past 80 MB does it release memory as under real
+// pressure. Never killed for its size: the page may hold a take being graded. Checked every thirty
+// seconds, not more often: each check reads the process's memory map on the page's main thread
+// (10-20 ms) and each release repaints the whole screen, and both made a take's marks late.
 WebKitMemoryPressureSettings* pageMemoryPressure() {
   WebKitMemoryPressureSettings* settings = webkit_memory_pressure_settings_new();
   webkit_memory_pressure_settings_set_memory_limit(settings, 100);
   webkit_memory_pressure_settings_set_conservative_threshold(settings, 0.2);
   webkit_memory_pressure_settings_set_strict_threshold(settings, 0.8);
   webkit_memory_pressure_settings_set_kill_threshold(settings, 0);
-  webkit_memory_pressure_settings_set_poll_interval(settings, 5);
+  webkit_memory_pressure_settings_set_poll_interval(settings, 30);
   return settings;
 }
 

@@ -11,7 +11,7 @@ out=$(mktemp)
 trap 'rm -f "$out"' EXIT
 
 bench/footprint/run_footprint.sh "$build" 1 >"$out" 2>&1 || { cat "$out"; exit 1; }
-for stage in "idle" "journey" "lesson" "play + take" "tuner"; do
+for stage in "idle" "idle, 40 s" "journey" "lesson" "play + take" "tuner"; do
   if ! grep -Eq "^${stage//+/\\+} +total +[0-9.]+ +[0-9.]+" "$out"; then
     cat "$out"
     echo "the footprint walk did not measure the stage \"$stage\"" >&2
