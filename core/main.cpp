@@ -12,6 +12,7 @@
 #include "core/service/service_commands.h"
 #include "core/shell/graphics_environment.h"
 #include "core/shell/page_channel.h"
+#include "core/shell/script_engine.h"
 #include "core/shell/windows.h"
 
 namespace {
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
                stderr);
     return 1;
   }
+  shell::tuneScriptEngines();
   g_set_prgname(config::kBundleId);
   g_set_application_name(config::kProductName);
 
