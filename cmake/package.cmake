@@ -24,6 +24,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 # The shared libraries' packages come from dpkg-shlibdeps; what the application only starts or
 # talks to is recommended.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# libcurl is opened at run time, on the first call to the service, so dpkg-shlibdeps cannot see it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.85.0)")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse, gnome-keyring, xdg-utils")
 include(CPack)

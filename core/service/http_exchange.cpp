@@ -1,9 +1,9 @@
 #include "core/service/http_exchange.h"
 
-#include <curl/curl.h>
-
 #include <memory>
 #include <string_view>
+
+#include "core/service/curl_library.h"
 
 namespace ludara::service {
 namespace {
@@ -11,20 +11,14 @@ namespace {
 using Outcome = HttpOutcome;
 using Stage = HttpOutcome::Stage;
 
-bool curlReady() {
-  // Once per process, before the first client; thread-safe through the static's initialisation.
-  static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  return ready;
-}
-
 struct EasyDeleter {
-  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+  void operator()(CURL* curl) const { curlLibrary()->easy_cleanup(curl); }
 };
 struct ListDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  void operator()(curl_slist* list) const { curlLibrary()->slist_free_all(list); }
 };
 struct UrlDeleter {
-  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+  void operator()(CURLU* url) const { curlLibrary()->url_cleanup(url); }
 };
 using Easy = std::unique_ptr<CURL, EasyDeleter>;
 using List = std::unique_ptr<curl_slist, ListDeleter>;
@@ -43,7 +37,7 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
   const std::string_view line(data, length);
   if (line == "\r\n" || line == "\n") {
     long status = 0;
-    curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &status);
+    curlLibrary()->easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &status);
     // Interim 1xx responses are followed by the real one.
     if (status >= 200) {
       t.headersDone = true;
@@ -64,9 +58,9 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) 
   return length;
 }
 
-bool validUrl(const std::string& url) {
-  std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
-  return parsed && curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
+bool validUrl(const CurlLibrary& curl, const std::string& url) {
+  std::unique_ptr<CURLU, UrlDeleter> parsed(curl.url());
+  return parsed && curl.url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
 }
 
 // A credential is sent exactly as received, but one holding a line break would add headers of
@@ -76,7 +70,7 @@ bool sendableCredential(const std::string& credential) {
 }
 
 bool appendLine(List& list, const std::string& header) {
-  curl_slist* grown = curl_slist_append(list.get(), header.c_str());
+  curl_slist* grown = curlLibrary()->slist_append(list.get(), header.c_str());
   if (grown == nullptr) return false;
   list.release();
   list.reset(grown);
@@ -88,7 +82,7 @@ class Options {
   explicit Options(CURL* curl) : m_curl(curl) {}
   template <typename T>
   Options& set(CURLoption option, T value) {
-    m_ok = m_ok && curl_easy_setopt(m_curl, option, value) == CURLE_OK;
+    m_ok = m_ok && curlLibrary()->easy_setopt(m_curl, option, value) == CURLE_OK;
     return *this;
   }
   bool ok() const { return m_ok; }
@@ -150,8 +144,9 @@ bool configure(CURL* curl, const HttpRequest& request, const ServiceSettings& se
 }  // namespace
 
 HttpOutcome exchange(const HttpRequest& request, const ServiceSettings& settings) {
-  if (!curlReady() || !validUrl(request.url)) return {};
-  Easy curl(curl_easy_init());
+  const CurlLibrary* library = curlLibrary();
+  if (!library || !validUrl(*library, request.url)) return {};
+  Easy curl(library->easy_init());
   if (!curl) return {};
   Transfer transfer;
   transfer.curl = curl.get();
@@ -160,9 +155,9 @@ HttpOutcome exchange(const HttpRequest& request, const ServiceSettings& settings
   List connectTo;
   if (!configure(curl.get(), request, settings, transfer, headers, connectTo)) return {};
 
-  const CURLcode result = curl_easy_perform(curl.get());
+  const CURLcode result = library->easy_perform(curl.get());
   long status = 0;
-  curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
+  library->easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
   if (result == CURLE_OK) return {Stage::Complete, status, std::move(transfer.body)};
   if (!transfer.headersDone) return {Stage::NoResponse, 0, {}};
   return {Stage::BodyBroken, status, std::move(transfer.body)};

@@ -1,25 +1,19 @@
 #include "core/service/sha256.h"
 
-#include <openssl/evp.h>
+#include <glib.h>
 
-#include "core/fatal.h"
+#include <memory>
 
 namespace ludara::service {
 
+// GLib's digest rather than OpenSSL's: GLib is loaded already, and OpenSSL then comes in only with
+// libcurl, when the service is first reached.
 std::string sha256Hex(std::string_view bytes) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1) {
-    fatal("SHA-256 is not available from OpenSSL");
-  }
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string hex;
-  hex.reserve(2 * length);
-  for (unsigned int i = 0; i < length; ++i) {
-    hex += kHex[digest[i] >> 4];
-    hex += kHex[digest[i] & 0xF];
-  }
-  return hex;
+  const std::unique_ptr<gchar, decltype(&g_free)> hex(
+      g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(bytes.data()),
+                                  bytes.size()),
+      g_free);
+  return hex.get();
 }
 
 }  // namespace ludara::service
