@@ -1,6 +1,6 @@
 import { StrictMode, useEffect } from 'react';
 import { createRoot } from 'react-dom/client';
-import './model/font';
+import { bundledFacesLoaded } from './model/font';
 import './practice/shell/shell.css';
 import { announceReady } from './practice/audio/bridge';
 import { afterFirstFrame } from './practice/shell/firstFrame';
@@ -24,8 +24,10 @@ function Root() {
   );
 }
 
-createRoot(document.getElementById('root')!).render(
-  <StrictMode>
-    <Root />
-  </StrictMode>,
+void bundledFacesLoaded().then(() =>
+  createRoot(document.getElementById('root')!).render(
+    <StrictMode>
+      <Root />
+    </StrictMode>,
+  ),
 );
