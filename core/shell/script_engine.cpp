@@ -8,7 +8,7 @@ namespace ludara::shell {
 namespace {
 
 // The engine compiles a function once it has run this often (its own counts are 500, 100, 1000
-// and 200). Most of the page's code runs a few hundred times while the page starts and then rests;
+// and 1000). Most of the page's code runs a few hundred times while the page starts and then rests;
 // compiling it held about 5 MB in the page's process at idle. Code that runs hot (grading, the
 // transcription of a hummed take) reaches these counts within milliseconds and runs as fast as
 // before; WebAssembly has counts of its own and is not affected.
@@ -24,7 +24,7 @@ constexpr const char* kPageCompileCounts[][2] = {
 void tuneScriptEngines() {
   for (const auto& [name, value] : kPageCompileCounts) setenv(name, value, /*overwrite=*/0);
   // This process only reads the page's messages into values: no machine code is worth its
-  // memory here (about 1.3 MB).
+  // memory here (about 1 MB).
   jsc_options_set_boolean(JSC_OPTIONS_USE_JIT, FALSE);
 }
 
