@@ -58,9 +58,10 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) 
   return length;
 }
 
-bool validUrl(const CurlLibrary& curl, const std::string& url) {
-  std::unique_ptr<CURLU, UrlDeleter> parsed(curl.url());
-  return parsed && curl.url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
+bool validUrl(const std::string& url) {
+  std::unique_ptr<CURLU, UrlDeleter> parsed(curlLibrary()->url());
+  return parsed &&
+         curlLibrary()->url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
 }
 
 // A credential is sent exactly as received, but one holding a line break would add headers of
@@ -145,7 +146,7 @@ bool configure(CURL* curl, const HttpRequest& request, const ServiceSettings& se
 
 HttpOutcome exchange(const HttpRequest& request, const ServiceSettings& settings) {
   const CurlLibrary* library = curlLibrary();
-  if (!library || !validUrl(*library, request.url)) return {};
+  if (!library || !validUrl(request.url)) return {};
   Easy curl(library->easy_init());
   if (!curl) return {};
   Transfer transfer;
