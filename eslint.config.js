@@ -10,6 +10,15 @@ const shell = ['**/shell/**'];
 const screens = [...shell, '**/curriculum/screens/**', '**/curriculum/cards/**', '**/tuner/**', '**/freeplay/**', '**/play/**',
   '**/progress/**', '**/quiz/**', '**/screens/**', '**/compose/**', '**/mirror/**', '**/community/**'];
 const above = { shell, screens, widgets: ['**/widgets/**', ...screens] };
+const mirrorStage = (names) => names.map((name) => `**/mirror/${name}/**`).concat(names.map((name) => `../${name}/**`));
+const mirrorStages = [
+  { folder: '', banned: mirrorStage(['capture', 'framing', 'notes', 'zoom', 'assist', 'panel']).concat(['./capture/**', './framing/**', './notes/**', './zoom/**', './assist/**', './panel/**']) },
+  { folder: 'capture', banned: mirrorStage(['framing', 'notes', 'zoom', 'assist', 'panel']) },
+  { folder: 'framing', banned: mirrorStage(['notes', 'zoom', 'assist', 'panel']) },
+  { folder: 'notes', banned: mirrorStage(['zoom', 'assist', 'panel']) },
+  { folder: 'zoom', banned: mirrorStage(['notes', 'assist', 'panel']) },
+  { folder: 'assist', banned: mirrorStage(['notes', 'zoom', 'panel']) },
+];
 
 /** Files in `files` may not import modules matching `banned`. */
 function layer(files, banned, message) {
@@ -55,4 +64,14 @@ export default tseslint.config(
   layer(['ui/practice/audio/**'], above.widgets, 'The audio bridge knows nothing of widgets or screens.'),
   layer(['ui/practice/widgets/**'], above.screens, 'Widgets serve every screen, so they import none.'),
   layer(screenFolders, above.shell, 'Screens stand on widgets, not on the shell that holds them.'),
+  // The mirror's stages, each standing on the ones before it and on the shared records in
+  // ui/mirror/types.ts: capture and tracking → framing and roles → take notes, zoom and replay,
+  // assist (side by side) → panel. Later blocks replace the screens' rule, so each repeats the shell.
+  ...mirrorStages.map(({ folder, banned }) => layer([`ui/mirror/${folder}`], [...banned, ...above.shell],
+    'A mirror stage imports only the stages before it and the shared records.')),
+  // Inside the take notes, the measurements know nothing of the notes made from them.
+  {
+    files: ['ui/mirror/notes/{drift,fusion,strokes,handStats}.ts'],
+    rules: { 'no-restricted-imports': ['error', { patterns: [{ group: ['**/takeNotes', ...above.shell], message: 'Drift, strokes and fusion know nothing of the notes made from them.' }] }] },
+  },
 );

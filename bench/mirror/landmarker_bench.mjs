@@ -20,7 +20,7 @@ try {
   const page = await context.newPage();
   await page.goto(`${dev.baseUrl}/index.html`);
   const result = await page.evaluate(async (count) => {
-    const { browserVision } = await import('/mirror/browserVision.ts');
+    const { browserVision } = await import('/mirror/capture/browserVision.ts');
     const created = performance.now();
     const landmarker = await browserVision.createLandmarker();
     const createMs = performance.now() - created;

@@ -39,8 +39,8 @@ try {
   const page = await context.newPage();
   await page.goto(`${dev.baseUrl}/index.html`);
   await page.evaluate(async () => {
-    const { browserVision } = await import('/mirror/browserVision.ts');
-    const { FilmCamera } = await import('/mirror/film.ts');
+    const { browserVision } = await import('/mirror/capture/browserVision.ts');
+    const { FilmCamera } = await import('/mirror/zoom/film.ts');
     const surface = browserVision.createVideo(await browserVision.openCamera());
     await surface.play();
     window.filmBench = { film: new FilmCamera(), video: surface.element, next: 0 };

@@ -1,11 +1,10 @@
 // The mirror's own work per camera frame, everything but the landmarker and the drawing: tracking,
 // roles, framing, checklist, the take's samples and diagnostics, and a light measurement. Two hands
 // moving as in playing; the target is 2 ms per frame.
-import { meanLuminance } from '../../ui/mirror/browserVision';
-import type { VisionFrame } from '../../ui/mirror/cameraSession';
-import type { HandDetection } from '../../ui/mirror/geometry';
-import { MirrorPipeline } from '../../ui/mirror/mirrorPipeline';
-import { mirrorProfile } from '../../ui/mirror/mirrorProfile';
+import { meanLuminance } from '../../ui/mirror/capture/browserVision';
+import type { HandDetection, VisionFrame } from '../../ui/mirror/types';
+import { MirrorPipeline } from '../../ui/mirror/panel/mirrorPipeline';
+import { mirrorProfile } from '../../ui/mirror/framing/mirrorProfile';
 
 const TARGET_MS = 2;
 const FRAMES = 3000;

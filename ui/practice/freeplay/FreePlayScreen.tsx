@@ -15,7 +15,7 @@ import { translate } from '../strings';
 import { CentsNeedle } from '../widgets/CentsNeedle';
 import { StartStopButton, UnavailableScreen } from '../widgets/ListeningParts';
 import { useListening, useLiveFrame } from '../widgets/listening';
-import { MirrorPanel } from '../../mirror/MirrorPanel';
+import { MirrorPanel } from '../../mirror/panel/MirrorPanel';
 import { type FreePlayPlace, type FreePlayReading, freePlayReading } from './freePlayReading';
 import './freePlay.css';
 

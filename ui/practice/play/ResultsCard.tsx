@@ -4,10 +4,10 @@
 // Exports: ResultsCard, UnmeasuredCard.
 
 import { useState } from 'react';
-import type { Explanation } from '../../mirror/fusion';
-import { CameraRemark } from '../../mirror/MirrorTakeNotes';
-import { replaySpan, type ReplayFrame } from '../../mirror/replay';
-import { ReplayPlayer } from '../../mirror/ReplayPlayer';
+import type { Explanation } from '../../mirror/notes/fusion';
+import { CameraRemark } from '../../mirror/notes/MirrorTakeNotes';
+import { replaySpan, type ReplayFrame } from '../../mirror/zoom/replay';
+import { ReplayPlayer } from '../../mirror/zoom/ReplayPlayer';
 import { formatNumber } from '../../model/arabicText';
 import type { Instrument } from '../../model/instruments';
 import type { BestOfResult } from '../grading/bestTry';

@@ -15,7 +15,7 @@ import type { DegreeMark, LiveStatus } from '../grading/liveTracker';
 import type { TargetNote, TargetSource } from '../grading/targets';
 import type { Onset, PitchFrame } from '../audio/audioEvents';
 import type { Attempt } from '../store/progressStore';
-import type { MirrorNotes } from '../../mirror/takeNotes';
+import type { MirrorNotes } from '../../mirror/notes/takeNotes';
 
 export type Phase = 'idle' | 'countIn' | 'listening' | 'graded';
 

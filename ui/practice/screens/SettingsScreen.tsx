@@ -15,7 +15,7 @@ import { useSettings } from '../widgets/useStore';
 import { VoiceRangeCard } from '../widgets/VoiceRangeCard';
 import { TelemetryCard } from '../../community/TelemetryCard';
 import { UpdateCard } from '../../community/UpdateCard';
-import { AssistCard } from '../../mirror/AssistCard';
+import { AssistCard } from '../../mirror/assist/AssistCard';
 
 const DEFAULT_DEVICE_AR = 'الافتراضي';
 const NO_CLICK_HEARD_AR = 'لم أسمع النقرة — ارفع صوت السمّاعات وتأكّد أن الميكروفون يعمل، ثم أعد المحاولة';
