@@ -8,9 +8,7 @@ import type { Grade } from '../grading/config';
 import type { TargetNote } from '../grading/targets';
 import { translate } from '../strings';
 import { useGrowOnlyHeight } from '../widgets/useGrowOnlyHeight';
-import { type FingeringPlace, type Phase, fingeringTone } from './takeModel';
-
-const HIGHEST_DASTAN = 5;
+import { type FingeringPlace, type Phase, boardReach, fingeringTone } from './takeModel';
 
 interface FingeringPanelProps {
   places: readonly (FingeringPlace | null)[];
@@ -36,7 +34,7 @@ export function FingeringPanel({ places, grades, targets, phase, cursor }: Finge
       <summary>{translate('exercise.showFingering')}</summary>
       {nextAt && <p ref={nextLine} className="next-at">{nextAt}</p>}
       {/* It scrolls on a narrow window; focus lets the keyboard scroll it. */}
-      <div className="board-frame" tabIndex={0}><OudDrawing highestDastan={HIGHEST_DASTAN} marks={marks} /></div>
+      <div className="board-frame" tabIndex={0}><OudDrawing highestDastan={boardReach(places)} marks={marks} /></div>
     </details>
   );
 }

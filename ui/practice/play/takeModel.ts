@@ -1,7 +1,7 @@
 // The play-exercise screen's decisions as plain functions: what a take stores, when it may store
 // it, how the staff and the fingering are coloured, and what a demonstration plays.
 // Exports: Phase, LiveProgress, FingeringPlace, attemptRecord, mirrorAllowsStoring, mayStoreAttempt, staffGrades,
-// fingeringTone, fingeringPlaces, scoreTone, gradeBadge, demonstrationOptions, TakeRecordInput,
+// fingeringTone, fingeringPlaces, boardReach, scoreTone, gradeBadge, demonstrationOptions, TakeRecordInput,
 // takeRecord.
 
 import { localDigits } from '../../model/arabicText';
@@ -84,6 +84,14 @@ export function fingeringPlaces(fingering: readonly Fingering[], courses: readon
     const position = { course, dastan: entry.dastan };
     return { ...position, label: localDigits(String(i + 1)), text: oudPositionText(position, courses) };
   });
+}
+
+/**
+ * The highest dastān the board draws: the usual first five, or further when a place of the
+ * exercise lies beyond them (a saved melody can reach dastān 9), so no place is left unmarked.
+ */
+export function boardReach(places: readonly (FingeringPlace | null)[], usual = 5): number {
+  return places.reduce((reach, place) => (place ? Math.max(reach, Math.ceil(place.dastan)) : reach), usual);
 }
 
 export function scoreTone(score: number): 'excellent' | 'good' | 'review' {
