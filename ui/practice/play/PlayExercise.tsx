@@ -127,18 +127,18 @@ export function PlayExercise({ exercise, onScored }: PlayExerciseProps) {
     <div className="play-exercise" data-phase={phase}>
       {exercise.promptAr && <p className="muted prompt">{exercise.promptAr}</p>}
       <div className="play-stage" data-mirror={mirrorLayout} style={stageStyle}>
-        <div className="stage-main">
-          <section className="card staff-card">
-            <StaffView notes={notes} clef={instrument.staffClef} showNoteNames showDegrees verdicts={grades} activeIndex={cursor} />
-          </section>
-          {showFingering && <FingeringPanel places={places} grades={grades} targets={take.liveTargets} phase={phase} cursor={cursor} />}
-        </div>
-        {/* The buttons stand beside the staff, where the panel asks for the microphone, so they
-            show without scrolling; the column stays after grading so the staff keeps its size. */}
+        <section className="card staff-card">
+          <StaffView notes={notes} clef={instrument.staffClef} showNoteNames showDegrees verdicts={grades} activeIndex={cursor} />
+        </section>
+        {showFingering && <FingeringPanel places={places} grades={grades} targets={take.liveTargets} phase={phase} cursor={cursor} />}
+        {/* The buttons stand beside the staff, so they show without scrolling, and head the
+            column: the panels below them change height as a take starts and ends, and a stop
+            button that moved would let the take run on. The column stays after grading so the
+            staff keeps its size. */}
         <aside className="stage-side">
+          <TakeButtons take={take} targets={notes.map((n) => n.qIndex)} />
           {mirror && <TakeMirror take={take} docked={docked} onDockedChange={setDocked} />}
           {phase !== 'graded' && <SidePanel take={take} title={exercise.titleAr} />}
-          <TakeButtons take={take} targets={notes.map((n) => n.qIndex)} />
         </aside>
       </div>
       <TakeOutcome phase={phase}>

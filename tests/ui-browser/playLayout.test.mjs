@@ -1,0 +1,87 @@
+// The play screen's layout at the window sizes students use, for a lesson's exercise and a saved
+// melody's practice: the staff fits its card (nothing cut at the right, no scrollbar over its end)
+// and the start/stop button stays where it was when a take starts, so the stop click lands on it.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdir } from 'node:fs/promises';
+import { join } from 'node:path';
+import { launchBrowser, repoRoot, startDevServer, watchPage } from './harness.mjs';
+
+let dev;
+
+before(async () => {
+  dev = await startDevServer();
+  await mkdir(join(repoRoot, 'test-artifacts'), { recursive: true });
+});
+
+after(async () => {
+  await dev?.close();
+});
+
+const noProblems = { errors: [], consoleErrors: [], cspViolations: [], externalRequests: [] };
+
+// C4 D4 E4 F4 G4, a melody as the composing screen saves it.
+const melody = {
+  id: 'mfive', createdAt: '2026-01-01T00:00:00.000Z', nameAr: 'خمس نغمات', bpm: 90,
+  notes: [120, 124, 128, 130, 134].map((q) => ({ q, beats: 1, rest: false, seconds: 0.67, edited: false, cents: 0, conf: 1 })),
+};
+
+const screens = {
+  exercise: async (page) => {
+    await page.locator('.practice-item[data-exercise="u0-e8-play-do-major"]').click();
+  },
+  melody: async (page) => {
+    await page.locator('[data-nav="compose"]').click();
+    await page.locator('[data-action="practiseSaved"]').click();
+  },
+};
+
+const box = (page, selector) => page.locator(selector).evaluate((element) => {
+  const { x, y, width, height } = element.getBoundingClientRect();
+  return { x: Math.round(x), y: Math.round(y), width: Math.round(width), height: Math.round(height) };
+});
+
+for (const [width, height] of [[1200, 840], [900, 640]]) {
+  for (const [name, open] of Object.entries(screens)) {
+    test(`${name} at ${width}×${height}: the staff fits and the button stays put`, async () => {
+      const browser = await launchBrowser({ viewport: { width, height } });
+      try {
+        const page = await browser.context.newPage();
+        const problems = watchPage(page, dev.baseUrl);
+        await page.goto(`${dev.baseUrl}/index.html`);
+        await page.evaluate((stored) => {
+          localStorage.clear();
+          localStorage.setItem('ludara/v1', JSON.stringify({ settings: { instrumentId: 'oud' }, melodies: [stored] }));
+        }, melody);
+        await page.reload();
+        await page.waitForSelector('.sidebar');
+        await open(page);
+        await page.waitForSelector('.play-exercise .staff-card svg .vf-stavenote');
+        await page.waitForFunction(() => document.fonts.status === 'loaded');
+
+        const staff = await page.locator('.play-exercise .staff-card figure').evaluate((figure) => ({
+          content: figure.scrollWidth, shown: figure.clientWidth,
+          panel: figure.querySelector('.staff-panel').getBoundingClientRect().right,
+          card: figure.closest('.staff-card').getBoundingClientRect().right,
+        }));
+        assert.ok(staff.content <= staff.shown, `the staff needs ${staff.content} px in ${staff.shown}`);
+        assert.ok(staff.panel <= staff.card, 'the staff ends inside its card');
+
+        const before = await box(page, '.start-stop');
+        assert.ok(before.y + before.height <= height, `the start button at y ${before.y} shows without scrolling`);
+        await page.screenshot({ path: join(repoRoot, `test-artifacts/play-layout-${name}-${width}-idle.png`) });
+        await page.getByRole('button', { name: 'جرّب بأخطاء' }).click();
+        await page.waitForSelector('.play-exercise[data-phase="listening"] .next-at');
+        await page.waitForSelector('.live-panel[data-live="onTarget"]', { timeout: 10_000 });
+        const during = await box(page, '.start-stop');
+        await page.screenshot({ path: join(repoRoot, `test-artifacts/play-layout-${name}-${width}-take.png`) });
+        assert.deepEqual(during, before, 'the stop button is where the start button was');
+        await page.locator('.start-stop').click();
+        await page.waitForSelector('.play-exercise[data-phase="graded"]');
+        assert.deepEqual(problems, noProblems);
+      } finally {
+        await browser.close();
+      }
+    });
+  }
+}
