@@ -106,6 +106,10 @@ test('eight notes are 632 wide, drawn no smaller than 0.88 in a 316-wide contain
   const frame = await page.$eval('[data-fixture="rast-half"] figure', (el) => ({ scroll: el.scrollWidth, client: el.clientWidth, left: el.scrollLeft }));
   assert.ok(frame.scroll > frame.client, 'the staff scrolls sideways');
   assert.equal(frame.left, 0, 'from the clef');
+  // A staff cut at the edge says that the rest lies further on; one that fits says nothing.
+  assert.equal(await page.$eval('[data-fixture="rast-half"] .staff-scroll-hint', (el) => el.textContent),
+    'المدرج أعرض من مكانه — مرّره إلى اليمين لترى بقيّته');
+  assert.equal(await page.$$eval('[data-fixture="verdicts"] .staff-scroll-hint', (els) => els.length), 0);
 });
 
 test('a staff that starts empty fits its container once notes come, and follows its resizing', async () => {

@@ -18,6 +18,11 @@ const visuallyHidden: CSSProperties = {
   position: 'absolute', width: 1, height: 1, overflow: 'hidden', clip: 'rect(0 0 0 0)', whiteSpace: 'nowrap',
 };
 
+const scrollHintAr = 'المدرج أعرض من مكانه — مرّره إلى اليمين لترى بقيّته';
+const scrollHint: CSSProperties = {
+  position: 'sticky', left: 0, margin: '4px 0 6px', fontSize: 13, color: palette.muted, fontFamily: arabicFontFamily,
+};
+
 type Engraving = typeof import('./staffEngraving');
 
 /**
@@ -98,10 +103,11 @@ export function StaffView(props: StaffViewProps): ReactElement | null {
 
   if (empty) return null;
   const scale = fitScale(containerWidth, width);
+  const scrolls = containerWidth > 0 && width * scale > containerWidth + 0.5;
   return (
     // Left to right, so a staff too wide to shrink further scrolls from its clef onwards.
     // A staff that scrolls takes keyboard focus, so that it can be scrolled without a pointer.
-    <figure ref={frame} tabIndex={width * scale > containerWidth ? 0 : undefined}
+    <figure ref={frame} tabIndex={scrolls ? 0 : undefined}
       style={{ margin: 0, width: '100%', position: 'relative', overflowX: 'auto', direction: 'ltr' }}>
       <figcaption dir="rtl" style={visuallyHidden}>{staffCaption(props.notes, props.caption)}</figcaption>
       <div
@@ -126,6 +132,11 @@ export function StaffView(props: StaffViewProps): ReactElement | null {
           }}
         />
       </div>
+      {/* The end of a scrolled staff is out of sight: say so, below the paper and above the
+          scrollbar, and keep the line in view while the staff scrolls under it. */}
+      {scrolls && (
+        <p className="staff-scroll-hint" dir="rtl" style={{ ...scrollHint, width: containerWidth }}>{scrollHintAr}</p>
+      )}
     </figure>
   );
 }
