@@ -22,7 +22,7 @@ try {
   const result = await page.evaluate(async (count) => {
     const { browserVision } = await import('/mirror/capture/browserVision.ts');
     const created = performance.now();
-    const landmarker = await browserVision.createLandmarker();
+    const landmarker = await browserVision.createLandmarker('full');
     const createMs = performance.now() - created;
     const surface = browserVision.createVideo(await browserVision.openCamera());
     await surface.play();

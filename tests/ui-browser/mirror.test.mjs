@@ -102,7 +102,7 @@ test('each reason the camera cannot run shows its text', async () => {
     { reason: 'noDevice', camera: 'none', text: 'لم أجد كاميرا متّصلة' },
     { reason: 'denied', camera: 'refused', text: 'لم تُسمح الكاميرا — اسمح بها من إعدادات النظام ثم أعد المحاولة' },
     { reason: 'modelMissing', camera: 'hand', text: 'ملفات المرآة غير مثبّتة — ',
-      prepare: (page) => page.route('**/vision/hand_landmarker.task', (route) => route.fulfill({ status: 404 })) },
+      prepare: (page) => page.route('**/vision/hand_landmarker*.task', (route) => route.fulfill({ status: 404 })) },
     { reason: 'failed', camera: 'hand', text: 'تعذّر تشغيل الكاميرا',
       prepare: (page) => page.route('**/vision/wasm/**', (route) => route.fulfill({ status: 404 })) },
     { reason: 'unsupported', camera: 'hand', text: 'هذا المتصفّح لا يدعم الكاميرا — جرّب تطبيق سطح المكتب',

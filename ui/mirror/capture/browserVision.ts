@@ -1,11 +1,10 @@
 // The camera session's platform in a web view: the camera through getUserMedia, the landmarker
 // from the page's own /vision/ files, frames through requestVideoFrameCallback where it exists.
 import type { CameraStream, Landmarker, LightMeter, VideoSurface, VisionPlatform } from './cameraSession';
+import { MODEL_PATHS, type HandModel } from './modelChoice';
 
-export const MODEL_PATH = '/vision/hand_landmarker.task';
 export const RUNTIME_PATH = '/vision/wasm';
 const LIGHT_WIDTH = 160;
-const REFRESH_MS = 1000 / 60;
 const LIGHT_HEIGHT = 90;
 
 /** Mean light 0..1 over every fourth pixel of RGBA data, in row order. */
@@ -41,22 +40,22 @@ function createVideo(stream: CameraStream): VideoSurface {
   video.muted = true;
   video.srcObject = mediaStreams.get(stream) ?? null;
   // WebKitGTK offers requestVideoFrameCallback but never calls it for a camera stream, so until it
-  // has been heard from once, a timer at the display's pace races it and whichever comes first
-  // wakes the loop. A timer rather than a display refresh: WebKit runs refresh callbacks ahead of
-  // queued tasks, so a slow landmarker woken by refreshes starved the page's events and redraws.
-  // The frame cap keeps the timer from processing the same picture twice. The timer also waits at
-  // least half as long as the last wake-up kept the page busy, so a landmarker slowed down by a
-  // loaded machine still leaves the page a third of its time for events, input and redraws.
+  // has been heard from once, the next display refresh races it and whichever comes first wakes
+  // the loop; the session's frame cap keeps a refresh from processing the same picture twice. The
+  // refresh only posts the wake-up as a task: WebKit runs refresh callbacks ahead of queued tasks,
+  // and a landmarker run inside them starved the page's events and redraws.
   let videoFramesSeen = false;
   let pendingFrame: number | null = null;
-  let pendingTimer: ReturnType<typeof setTimeout> | null = null;
+  let pendingRefresh: number | null = null;
+  let pendingTask: ReturnType<typeof setTimeout> | null = null;
   let released = false;
-  let wokeAt: number | null = null;
   const cancel = () => {
     if (pendingFrame !== null) video.cancelVideoFrameCallback(pendingFrame);
-    if (pendingTimer !== null) clearTimeout(pendingTimer);
+    if (pendingRefresh !== null) cancelAnimationFrame(pendingRefresh);
+    if (pendingTask !== null) clearTimeout(pendingTask);
     pendingFrame = null;
-    pendingTimer = null;
+    pendingRefresh = null;
+    pendingTask = null;
   };
   return {
     element: video,
@@ -72,13 +71,14 @@ function createVideo(stream: CameraStream): VideoSurface {
         });
         if (videoFramesSeen) return;
       }
-      const busy = wokeAt === null ? 0 : performance.now() - wokeAt;
-      pendingTimer = setTimeout(() => {
-        pendingTimer = null;
-        cancel();
-        wokeAt = performance.now();
-        callback(null);
-      }, Math.max(REFRESH_MS, busy / 2));
+      pendingRefresh = requestAnimationFrame(() => {
+        pendingRefresh = null;
+        pendingTask = setTimeout(() => {
+          pendingTask = null;
+          cancel();
+          callback(null);
+        }, 0);
+      });
     },
     release() {
       released = true;
@@ -103,13 +103,13 @@ function createLightMeter(): LightMeter {
   };
 }
 
-async function createLandmarker(): Promise<Landmarker> {
+async function createLandmarker(model: HandModel): Promise<Landmarker> {
   const { FilesetResolver, HandLandmarker } = await import('@mediapipe/tasks-vision');
   const fileset = await FilesetResolver.forVisionTasks(RUNTIME_PATH);
-  return HandLandmarker.createFromOptions(fileset, {
+  const landmarker = await HandLandmarker.createFromOptions(fileset, {
     // No GPU here: the GPU delegate falls back to software WebGL at several times the cost. The
     // runtime still needs a WebGL canvas, and WebKitGTK gives it none unless one is passed.
-    baseOptions: { modelAssetPath: MODEL_PATH, delegate: 'CPU' },
+    baseOptions: { modelAssetPath: MODEL_PATHS[model], delegate: 'CPU' },
     canvas: document.createElement('canvas'),
     runningMode: 'VIDEO',
     numHands: 2,
@@ -117,10 +117,15 @@ async function createLandmarker(): Promise<Landmarker> {
     minHandPresenceConfidence: 0.5,
     minTrackingConfidence: 0.5,
   });
+  return {
+    model,
+    detectForVideo: (video, timestampMs) => landmarker.detectForVideo(video, timestampMs),
+    close: () => landmarker.close(),
+  };
 }
 
-async function modelPresent(): Promise<boolean> {
-  const response = await fetch(MODEL_PATH, { method: 'HEAD', cache: 'no-store' });
+async function modelPresent(model: HandModel): Promise<boolean> {
+  const response = await fetch(MODEL_PATHS[model], { method: 'HEAD', cache: 'no-store' });
   return response.ok;
 }
 

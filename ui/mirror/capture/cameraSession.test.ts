@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from 'vitest';
 import { CameraSession, cameraFailureReason, type CameraStatus, type CameraStream, type CameraTrack, type Landmarker, type LandmarkerResult, type VisionPlatform } from './cameraSession';
 import type { VisionFrame } from '../types';
+import { ModelChoice, type HandModel } from './modelChoice';
 
 function deferred<T>(): { promise: Promise<T>; resolve: (v: T) => void; reject: (e: unknown) => void } {
   let resolve!: (v: T) => void;
@@ -57,9 +58,10 @@ class FakePlatform implements VisionPlatform {
     this.cameraOpens++;
     return this.camera ?? Promise.resolve(this.stream);
   };
-  createLandmarker = (): Promise<Landmarker> => this.landmarkerLoad ?? Promise.resolve(this.landmarker());
-  landmarker(): Landmarker {
+  createLandmarker = (model: HandModel): Promise<Landmarker> => this.landmarkerLoad ?? Promise.resolve(this.landmarker(model));
+  landmarker(model: HandModel = 'lite'): Landmarker {
     return {
+      model,
       detectForVideo: (_video, ts) => {
         this.detectTimes.push(ts);
         if (this.detectError) throw this.detectError;
@@ -268,5 +270,92 @@ describe('CameraSession while running', () => {
     platform.frame(40);
     expect(onFrame).toHaveBeenCalledTimes(2);
     expect(platform.wake).not.toBeNull();
+  });
+});
+
+describe('CameraSession changing the landmark model', () => {
+  const twoHands: LandmarkerResult = { landmarks: [oneHand.landmarks[0], oneHand.landmarks[0]] };
+
+  /** A running session on `start` whose detections each cost `costMs` of the platform's clock. */
+  async function costing(start: HandModel, costMs: number) {
+    const platform = new FakePlatform();
+    platform.result = twoHands;
+    const created: HandModel[] = [];
+    const load = platform.createLandmarker;
+    platform.createLandmarker = (model) => {
+      created.push(model);
+      const landmarker = platform.landmarker(model);
+      return load(model).then(() => ({
+        ...landmarker,
+        detectForVideo: (video: HTMLVideoElement, ts: number) => {
+          platform.clock += costMs;
+          return landmarker.detectForVideo(video, ts);
+        },
+      }));
+    };
+    const choice = new ModelChoice(start);
+    const s = new CameraSession({ onFrame: () => {}, choice }, platform);
+    await s.start();
+    for (let i = 0; i < 40; i++) platform.frame(40);
+    await Promise.resolve();
+    return { platform, created, choice, s };
+  }
+
+  it.each([
+    { name: 'a cheap lite model makes way for the full one', start: 'lite', cost: 10, created: ['lite', 'full'], now: 'full', closed: 1 },
+    { name: 'a lite model near the budget stays', start: 'lite', cost: 25, created: ['lite'], now: 'lite', closed: 0 },
+    { name: 'a full model over its budget makes way for the lite one', start: 'full', cost: 60, created: ['full', 'lite'], now: 'lite', closed: 1 },
+    { name: 'a full model within its budget stays', start: 'full', cost: 30, created: ['full'], now: 'full', closed: 0 },
+  ] as const)('$name', async ({ start, cost, created, now, closed }) => {
+    const run = await costing(start, cost);
+    expect(run.created).toEqual(created);
+    expect(run.choice.current).toBe(now);
+    expect(run.platform.landmarkerClosed).toBe(closed);
+  });
+
+  it('discards a model that loads after the session stopped', async () => {
+    const platform = new FakePlatform();
+    platform.result = twoHands;
+    const choice = new ModelChoice('lite');
+    const s = new CameraSession({ onFrame: () => {}, choice }, platform);
+    await s.start();
+    const late = deferred<Landmarker>();
+    platform.landmarkerLoad = late.promise;
+    for (let i = 0; i < 40; i++) platform.frame(40);
+    s.stop();
+    late.resolve(platform.landmarker('full'));
+    await late.promise;
+    await Promise.resolve();
+    expect(choice.current).toBe('lite');
+    expect(platform.landmarkerClosed).toBe(2);
+  });
+});
+
+describe('ModelChoice', () => {
+  const feed = (choice: ModelChoice, costs: readonly number[]) => costs.map((ms) => choice.record(ms)).filter((m) => m !== null);
+
+  it.each([
+    { name: 'warm-up detections are not judged', start: 'lite', costs: [...Array(5).fill(1000), ...Array(30).fill(10)], asks: ['full'] },
+    { name: 'judged only on a whole window', start: 'lite', costs: Array(34).fill(10), asks: [] },
+    { name: 'the median decides, not the slowest', start: 'full', costs: [...Array(5).fill(0), ...Array(14).fill(200), ...Array(16).fill(35)], asks: [] },
+    { name: 'exactly at the upgrade mark moves up', start: 'lite', costs: Array(35).fill(15), asks: ['full'] },
+    { name: 'exactly at the budget stays', start: 'full', costs: Array(35).fill(40), asks: [] },
+  ] as const)('$name', ({ start, costs, asks }) => {
+    expect(feed(new ModelChoice(start), costs)).toEqual(asks);
+  });
+
+  it('never asks for the full model again once it was too slow or failed to load', () => {
+    const tooSlow = new ModelChoice('full');
+    expect(feed(tooSlow, Array(35).fill(70))).toEqual(['lite']);
+    tooSlow.changed('lite');
+    expect(feed(tooSlow, Array(100).fill(5))).toEqual([]);
+    const failed = new ModelChoice('lite');
+    expect(feed(failed, Array(35).fill(5))).toEqual(['full']);
+    failed.refused('full');
+    expect(feed(failed, Array(100).fill(5))).toEqual([]);
+  });
+
+  it('holds its model when not adaptive', () => {
+    expect(feed(new ModelChoice('full', false), Array(100).fill(500))).toEqual([]);
   });
 });

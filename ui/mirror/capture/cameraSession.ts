@@ -3,6 +3,7 @@
 // through `VisionPlatform`, so the session's ordering and release rules can be tested without a
 // camera.
 import type { HandDetection, Point, VisionFrame } from '../types';
+import type { HandModel, ModelChoice } from './modelChoice';
 
 export type CameraState = 'idle' | 'starting' | 'running' | 'unavailable';
 export type UnavailableReason = 'unsupported' | 'modelMissing' | 'denied' | 'noDevice' | 'failed';
@@ -17,6 +18,7 @@ export interface LandmarkerResult {
 }
 
 export interface Landmarker {
+  readonly model: HandModel;
   detectForVideo(video: HTMLVideoElement, timestampMs: number): LandmarkerResult;
   close(): void;
 }
@@ -47,9 +49,9 @@ export interface LightMeter {
 export interface VisionPlatform {
   now(): number;
   supported(): boolean;
-  modelPresent(): Promise<boolean>;
+  modelPresent(model: HandModel): Promise<boolean>;
   openCamera(): Promise<CameraStream>;
-  createLandmarker(): Promise<Landmarker>;
+  createLandmarker(model: HandModel): Promise<Landmarker>;
   createVideo(stream: CameraStream): VideoSurface;
   createLightMeter(): LightMeter;
 }
@@ -58,6 +60,8 @@ export interface CameraSessionOptions {
   onFrame: (frame: VisionFrame) => void;
   onStatus?: (status: CameraStatus) => void;
   toAudioTime?: (uiMs: number) => number | null;
+  /** Which landmark model to run and when to change it; without one, the lite model throughout. */
+  choice?: ModelChoice;
 }
 
 // One millisecond of tolerance keeps a 30 Hz camera from losing every other frame to jitter.
@@ -95,6 +99,7 @@ export class CameraSession {
   private lastFrameAt = 0;
   private fps = 0;
   private captureAt: number | null = null;
+  private changingModel = false;
 
   constructor(private readonly options: CameraSessionOptions, private readonly platform: VisionPlatform) {}
 
@@ -113,7 +118,8 @@ export class CameraSession {
     if (!this.platform.supported()) return this.unavailable('unsupported');
     this.report({ state: 'starting' });
 
-    const present = await this.platform.modelPresent().catch(() => false);
+    const model = this.options.choice?.current ?? 'lite';
+    const present = await this.platform.modelPresent(model).catch(() => false);
     if (abandoned()) return this.current;
     if (!present) return this.unavailable('modelMissing');
 
@@ -131,7 +137,7 @@ export class CameraSession {
 
     let landmarker: Landmarker;
     try {
-      landmarker = await this.platform.createLandmarker();
+      landmarker = await this.platform.createLandmarker(model);
     } catch {
       if (abandoned()) return this.current;
       this.stop();
@@ -221,6 +227,7 @@ export class CameraSession {
     this.captureAt = null;
     try {
       const hands = toHandDetections(landmarker.detectForVideo(surface.element, now));
+      this.judgeModel(landmarker.model, this.platform.now() - now, hands.length);
       const audio = this.options.toAudioTime?.(clock) ?? null;
       const frame: VisionFrame = audio === null
         ? { t: clock / 1000, synced: false, fps: this.fps, hands }
@@ -229,6 +236,33 @@ export class CameraSession {
     } catch {
       // A failure inside one frame loses that frame only.
     }
+  }
+
+  /** Two hands' detection cost goes to the model choice, which may ask for the other model. */
+  private judgeModel(model: HandModel, costMs: number, hands: number): void {
+    const choice = this.options.choice;
+    if (!choice || hands < 2 || this.changingModel || model !== choice.current) return;
+    const next = choice.record(costMs);
+    if (next) this.changeModel(choice, next);
+  }
+
+  // The new landmarker loads while the old one keeps detecting; a stop in between discards it.
+  private changeModel(choice: ModelChoice, next: HandModel): void {
+    const generation = this.generation;
+    this.changingModel = true;
+    this.platform.createLandmarker(next).then((landmarker) => {
+      this.changingModel = false;
+      if (generation !== this.generation || !this.running) {
+        landmarker.close();
+        return;
+      }
+      this.landmarker?.close();
+      this.landmarker = landmarker;
+      choice.changed(next);
+    }, () => {
+      this.changingModel = false;
+      choice.refused(next);
+    });
   }
 
   private unavailable(reason: UnavailableReason): CameraStatus {

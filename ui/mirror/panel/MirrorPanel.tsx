@@ -16,6 +16,7 @@ import { videoJpeg } from '../assist/assist';
 import { AssistBlock } from '../assist/AssistBlock';
 import { browserVision } from '../capture/browserVision';
 import { CameraSession, type CameraStatus } from '../capture/cameraSession';
+import { runModelChoice } from '../capture/modelChoice';
 import { clockSynced, clockUncertainty, startClockAlignment, toAudioTime } from '../capture/clockAlignment';
 import type { ChecklistItem } from '../framing/framing';
 import { drawMirror } from './mirrorDrawing';
@@ -268,6 +269,7 @@ export function MirrorPanel({ recording, preRoll = false, getOnsets, getResult, 
         if (next.state === 'unavailable') session.current = null;
       },
       toAudioTime,
+      choice: runModelChoice,
     }, browserVision);
     session.current = camera;
     void camera.start();
