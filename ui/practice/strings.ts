@@ -140,6 +140,7 @@ const exercise = {
   clear: 'امسح',
   writePrompt: 'اكتب السلم على المدرج',
   nextStep: 'خطوتك التالية',
+  writeScore: 'النتيجة: {score}٪ — تُجتاز الكتابة بلا خطأ واحد، فصحّح ما عُلِّم وتحقّق من جديد',
 };
 const tuner = {
   title: 'الدوزان',

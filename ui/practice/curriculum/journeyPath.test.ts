@@ -40,6 +40,9 @@ describe('continueStep and stepAfter', () => {
     ['the first lesson done: its exercise', progressOf(['u0-l1-staff']), 'u0-e1-staff-flashcards'],
     ['its exercise tried but not passed: still it', progressOf(['u0-l1-staff'], { 'u0-e1-staff-flashcards': 60 }), 'u0-e1-staff-flashcards'],
     ['its exercise passed: the next lesson', progressOf(['u0-l1-staff'], { 'u0-e1-staff-flashcards': 75 }), 'u0-l2-registers'],
+    ['a writing at 75 against its pass mark of 100: still it', progressOf(['u0-l1-staff', 'u0-l2-registers', 'u0-l3-intervals', 'u0-l4-major-scale'], {
+      'u0-e1-staff-flashcards': 100, 'u0-e2-register-flashcards': 100, 'u0-e3-interval-flashcards': 100, 'u0-e4-write-re-major': 75,
+    }), 'u0-e4-write-re-major'],
   ])('continue, %s', (_why, progress, expected) => {
     expect(idOf(continueStep(steps, progress))).toBe(expected);
   });
@@ -51,11 +54,15 @@ describe('continueStep and stepAfter', () => {
   });
 
   it.each([
-    ['the next exercise of the same lesson', 'u0-e4-write-re-major', progressOf([]), 'u0-e5-write-la-major'],
-    ['the next lesson, open once its lesson is done', 'u0-e1-staff-flashcards', progressOf(['u0-l1-staff']), 'u0-l2-registers'],
-    ['while the next lesson is locked, where to continue', 'u0-e1-staff-flashcards', progressOf([]), 'u0-l1-staff'],
-    ['after the last exercise, where to continue', 'u0-e13-play-jins-rast', progressOf(['u0-l1-staff']), 'u0-e1-staff-flashcards'],
-    ['an exercise not on this path: nothing', 'u0-e7v-violin-quiz', progressOf([]), null],
+    ['the next exercise of the same lesson', 'u0-e4-write-re-major', progressOf([], { 'u0-e4-write-re-major': 100 }), 'u0-e5-write-la-major'],
+    // Staff writing passes only without a mistake: two mistakes (75) are not a pass there.
+    ['a writing failed at 75 against its pass mark of 100: nothing', 'u0-e4-write-re-major', progressOf([], { 'u0-e4-write-re-major': 75 }), null],
+    ['a play exercise passed at its own mark of 70', 'u0-e10-play-do-major-metronome', progressOf(['u0-l8-rhythm'], { 'u0-e10-play-do-major-metronome': 70 }), 'u0-l9-eastern-names'],
+    ['an exercise failed: nothing', 'u0-e1-staff-flashcards', progressOf(['u0-l1-staff'], { 'u0-e1-staff-flashcards': 60 }), null],
+    ['the next lesson, open once its lesson is done', 'u0-e1-staff-flashcards', progressOf(['u0-l1-staff'], { 'u0-e1-staff-flashcards': 100 }), 'u0-l2-registers'],
+    ['while the next lesson is locked, where to continue', 'u0-e1-staff-flashcards', progressOf([], { 'u0-e1-staff-flashcards': 100 }), 'u0-l1-staff'],
+    ['after the last exercise, where to continue', 'u0-e13-play-jins-rast', progressOf(['u0-l1-staff'], { 'u0-e13-play-jins-rast': 90 }), 'u0-e1-staff-flashcards'],
+    ['an exercise not on this path: nothing', 'u0-e7v-violin-quiz', progressOf([], { 'u0-e7v-violin-quiz': 100 }), null],
   ])('after an exercise, %s', (_why, exercise, progress, expected) => {
     expect(idOf(stepAfter(steps, exercise, progress))).toBe(expected);
   });

@@ -36,9 +36,10 @@ export function journeySteps(curriculum: Curriculum, instrumentId: string): Step
   ]);
 }
 
+/** A lesson is finished when done; an exercise when its best score reaches its own pass mark. */
 const finished = (step: Step, progress: Progress): boolean => (step.kind === 'lesson'
   ? progress.lessonStatus(step.lesson.id) === 'done'
-  : isPassedScore(progress.bestScore(step.exercise.id)));
+  : isPassedScore(progress.bestScore(step.exercise.id), step.exercise.passScore));
 
 /** The first lesson not done or exercise not passed; it is always open, since all before it are. */
 export function continueStep(steps: readonly Step[], progress: Progress): Step | undefined {
@@ -46,13 +47,15 @@ export function continueStep(steps: readonly Step[], progress: Progress): Step |
 }
 
 /**
- * The step after an exercise on the path; a lesson that its lock still keeps shut gives way to
- * where the student should continue instead.
+ * The step after an exercise on the path, once the exercise is passed (an exercise not yet passed
+ * is itself the next step, so nothing points away from it); a lesson that its lock still keeps
+ * shut gives way to where the student should continue instead.
  */
 export function stepAfter(steps: readonly Step[], exerciseId: string, progress: Progress): Step | undefined {
   const at = steps.findIndex((step) => step.kind === 'exercise' && step.exercise.id === exerciseId);
   if (at < 0) return undefined;
   const here = steps[at];
+  if (!finished(here, progress)) return undefined;
   const next = steps[at + 1];
   if (!next) return continueStep(steps, progress);
   const open = next.kind === 'exercise' || progress.lessonStatus(here.lesson.id) === 'done';

@@ -35,7 +35,8 @@ describe('status and scores', () => {
   });
 
   it('passes at 75', () => {
-    expect([undefined, 74, 75, 100].map(isPassedScore)).toEqual([false, false, true, true]);
+    expect([undefined, 74, 75, 100].map((best) => isPassedScore(best))).toEqual([false, false, true, true]);
+    expect([75, 99, 100].map((best) => isPassedScore(best, 100))).toEqual([false, false, true]);
     expect([74, 75].map(exerciseBadgeTone)).toEqual(['active', 'done']);
   });
 });

@@ -36,7 +36,7 @@ export function statusOnOpen(status: LessonStatus): LessonStatus {
   return status === 'todo' ? 'inProgress' : status;
 }
 
-export const isPassedScore = (best: number | undefined): boolean => best !== undefined && best >= passMark;
+export const isPassedScore = (best: number | undefined, mark = passMark): boolean => best !== undefined && best >= mark;
 
 export function exerciseBadgeTone(best: number): BadgeTone {
   return best >= passMark ? 'done' : 'active';

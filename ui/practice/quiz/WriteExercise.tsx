@@ -1,7 +1,7 @@
 // Staff writing: build the scale letter by letter with the right accidentals, then check it.
-import { useMemo, useRef, useState } from 'react';
+import { useEffect, useMemo, useRef, useState } from 'react';
 import { type AccidentalId, accidentals } from '../../model/accidentals';
-import { localDigits } from '../../model/arabicText';
+import { formatNumber, localDigits } from '../../model/arabicText';
 import { type SpelledNote, letters } from '../../model/notes';
 import type { Verdict } from '../../model/staff';
 import { StaffView } from '../../model/views/StaffView';
@@ -39,6 +39,11 @@ export function WriteExercise({ exercise }: { exercise: WriteRecord }) {
     });
     setProblems(found);
   };
+  // The verdict lies below the palettes and buttons, out of sight on a short window.
+  const outcome = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    if (problems) outcome.current?.scrollIntoView({ block: 'nearest' });
+  }, [problems]);
   const verdicts: Verdict[] | undefined = problems
     ? placed.map((note, i) => (note.qIndex === answer.notes[i]?.qIndex ? 'ممتاز' : 'راجع'))
     : undefined;
@@ -80,13 +85,19 @@ export function WriteExercise({ exercise }: { exercise: WriteRecord }) {
           startedAt.current = new Date().toISOString();
         }}>{translate('exercise.clear')}</button>
       </div>
-      {problems && problems.length === 0 && (
-        <div className="notice success" data-result="perfect">
-          <strong>{answer.nameAr}</strong>
-          <div>{`✓ ${translate('result.perfect', { title: answer.nameAr })}`}</div>
+      {problems && (
+        <div ref={outcome} className="write-outcome" role="status">
+          {problems.length === 0 ? (
+            <div className="notice success" data-result="perfect">
+              <strong>{answer.nameAr}</strong>
+              <div>{`✓ ${translate('result.perfect', { title: answer.nameAr })}`}</div>
+            </div>
+          ) : (
+            <p className="write-score">{translate('exercise.writeScore', { score: formatNumber(writeScore(problems.length, total)) })}</p>
+          )}
+          {problems.map((problem) => <div key={problem} className="notice warning problem">{problem}</div>)}
         </div>
       )}
-      {problems?.map((problem) => <div key={problem} className="notice warning problem">{problem}</div>)}
     </div>
   );
 }
