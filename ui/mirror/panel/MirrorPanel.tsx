@@ -20,14 +20,13 @@ import { runModelChoice } from '../capture/modelChoice';
 import { clockSynced, clockUncertainty, startClockAlignment, toAudioTime } from '../capture/clockAlignment';
 import type { ChecklistItem } from '../framing/framing';
 import { drawMirror } from './mirrorDrawing';
-import { initialDisplay, MirrorPipeline, type MirrorDisplay } from './mirrorPipeline';
+import { initialDisplay, MirrorPipeline, type MirrorDisplay, type ZoomAxes } from './mirrorPipeline';
 import { mirrorProfile, type MirrorProfile } from '../framing/mirrorProfile';
 import { dockFractions, neighbourSize, restingPlace } from './panelLayout';
 import { FilmCamera } from '../zoom/film';
 import type { ReplayFrame } from '../zoom/replay';
 import { reportedFps, takeCapture, type MirrorNotes } from '../notes/takeNotes';
-import { followHand, initialZoom, type ZoomState } from '../zoom/zoom';
-import { drawZoom, ZoomHeader, ZoomShowButton, type ZoomHand } from '../zoom/ZoomView';
+import { ZoomHeader, ZoomPicture, ZoomShowButton, type ZoomHand } from '../zoom/ZoomView';
 import './mirror.css';
 import type { VisionFrame } from '../types';
 
@@ -191,17 +190,9 @@ export function MirrorPanel({ recording, preRoll = false, getOnsets, getResult, 
   const dock = useDockDrag(docked && running, card, settings.dockX, settings.dockY);
   const film = useRef<FilmCamera | null>(null);
   film.current ??= new FilmCamera();
-  const zoomCanvas = useRef<HTMLCanvasElement | null>(null);
-  const zoomState = useRef<ZoomState>(initialZoom());
+  const zoomAxes = useRef<ZoomAxes>({ fretting: null, picking: null });
   const [zoomHand, setZoomHand] = useState<ZoomHand>('fretting');
-  // Read by the camera's frame callback, which outlives renders.
-  const zoomChoice = useRef({ hand: zoomHand, reach: settings.zoomReach });
-  zoomChoice.current = { hand: zoomHand, reach: settings.zoomReach };
   const deaf = useDeafAlarm(recording, (onsets) => pipeline.current!.deafSoFar(onsets));
-  // Hiding the zoom forgets where it looked; shown again, it starts from the whole picture.
-  useEffect(() => {
-    if (!settings.zoomShown) zoomState.current = initialZoom();
-  }, [settings.zoomShown]);
 
   // The host's latest callbacks, read when a recording stops rather than captured at start.
   const host = useRef({ getOnsets, getResult, onNotes });
@@ -245,12 +236,7 @@ export function MirrorPanel({ recording, preRoll = false, getOnsets, getResult, 
     if (video && canvas.current) drawMirror(canvas.current, video, frame.hands);
     const outcome = pipeline.current!.frame(frame, performance.now(), () => camera.sampleLuminance());
     latest.current = outcome.display;
-    if (video && zoomCanvas.current) {
-      const now = performance.now() / 1000;
-      const { hand, reach } = zoomChoice.current;
-      zoomState.current = followHand(zoomState.current, outcome.zoom[hand], reach, now);
-      drawZoom(zoomCanvas.current, video, zoomState.current, now);
-    }
+    zoomAxes.current = outcome.zoom;
     if (outcome.recorded && video) {
       recordFrame(video, outcome.recorded);
       // Frames before the clocks align carry the page's time, which no note's time can be found in.
@@ -280,7 +266,7 @@ export function MirrorPanel({ recording, preRoll = false, getOnsets, getResult, 
     session.current = null;
     camera?.stop();
     pipeline.current!.reset();
-    zoomState.current = initialZoom();
+    zoomAxes.current = { fretting: null, picking: null };
     latest.current = null;
     setShown(null);
     setStatus({ state: 'idle' });
@@ -337,7 +323,7 @@ export function MirrorPanel({ recording, preRoll = false, getOnsets, getResult, 
           {settings.zoomShown ? (
             <div className="mirror-zoom" data-part="zoom">
               <ZoomHeader profile={profile} hand={zoomHand} onSwap={() => setZoomHand(zoomHand === 'fretting' ? 'picking' : 'fretting')} />
-              <canvas ref={zoomCanvas} className="zoom-view" />
+              <ZoomPicture video={() => session.current?.element ?? null} axes={() => zoomAxes.current[zoomHand]} reach={settings.zoomReach} />
             </div>
           ) : <ZoomShowButton />}
           {!armed && !floating && (

@@ -1,11 +1,13 @@
 // The hand zoom inside the mirror panel: its header controls and the enlarged, mirrored crop of
-// the live picture around one hand, drawn by the panel on each camera frame.
-// Exports: ZoomHand, ZoomHeader, ZoomShowButton, drawZoom.
+// the live picture around one hand, redrawn at every display refresh.
+// Exports: ZoomHand, ZoomHeader, ZoomShowButton, ZoomPicture.
+import { useEffect, useRef } from 'react';
 import { progressStore } from '../../practice/store/progressStore';
 import { translate } from '../../practice/strings';
 import { useSettings } from '../../practice/widgets/useStore';
 import type { MirrorProfile } from '../framing/mirrorProfile';
-import { captionFontPx, REACH_MAX, stepReach, zoomCaption, zoomCrop, type ZoomState } from './zoom';
+import type { HandAxes } from '../types';
+import { captionFontPx, followHand, initialZoom, REACH_MAX, stepReach, zoomCaption, zoomCrop, type ZoomState } from './zoom';
 
 export type ZoomHand = 'fretting' | 'picking';
 
@@ -41,8 +43,7 @@ function drawCaption(ctx: CanvasRenderingContext2D, text: string, ratio: number)
   ctx.fillText(text, width / 2, height - band / 2);
 }
 
-export function drawZoom(canvas: HTMLCanvasElement, video: HTMLVideoElement, state: ZoomState, now: number): void {
-  if (!video.videoWidth || !video.videoHeight) return;
+function drawZoom(canvas: HTMLCanvasElement, video: HTMLVideoElement, state: ZoomState, now: number): void {
   const ratio = Math.min(MAX_PIXEL_RATIO, window.devicePixelRatio || 1);
   fitSurface(canvas, ratio);
   const ctx = canvas.getContext('2d');
@@ -56,6 +57,40 @@ export function drawZoom(canvas: HTMLCanvasElement, video: HTMLVideoElement, sta
   ctx.restore();
   const caption = zoomCaption(state, now);
   if (caption) drawCaption(ctx, translate(caption), ratio);
+}
+
+export interface ZoomSource {
+  /** The live video surface, or none. */
+  video: () => HTMLVideoElement | null;
+  /** The chosen hand's axes in the latest camera frame, or none. */
+  axes: () => HandAxes | null;
+  reach: number;
+}
+
+/**
+ * The zoomed picture. It glides at the display's refresh, not at the camera's rate: the camera's
+ * frames only bring where the hand is, so the steadying keeps its pace however slowly they come.
+ * Its steadied state lives as long as the picture is shown.
+ */
+export function ZoomPicture(props: ZoomSource) {
+  const canvas = useRef<HTMLCanvasElement | null>(null);
+  const source = useRef(props);
+  source.current = props;
+  useEffect(() => {
+    let state = initialZoom();
+    const refresh = () => {
+      const video = source.current.video();
+      if (canvas.current && video?.videoWidth && video.videoHeight) {
+        const now = performance.now() / 1000;
+        state = followHand(state, source.current.axes(), source.current.reach, now);
+        drawZoom(canvas.current, video, state, now);
+      }
+      frame = requestAnimationFrame(refresh);
+    };
+    let frame = requestAnimationFrame(refresh);
+    return () => cancelAnimationFrame(frame);
+  }, []);
+  return <canvas ref={canvas} className="zoom-view" />;
 }
 
 function zoomLabel(profile: MirrorProfile, hand: ZoomHand): string {
