@@ -4,7 +4,7 @@
 #include <memory>
 #include <variant>
 
-#include "core/bridge/json_limits.h"
+#include "core/shell/page_message.h"
 
 namespace ludara::shell {
 namespace {
@@ -31,19 +31,10 @@ gboolean deliverReply(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-// Reads {command: string, args: any} from the page, or why it is refused.
-std::variant<CommandMessage, std::string> readMessage(JSCValue* message) {
-  char* text = jsc_value_to_json(message, 0);
-  if (!text) return std::string("a command message is {command, args}");
-  auto read = readCommandMessage(text);
-  g_free(text);
-  return read;
-}
-
 gboolean onMessage(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                    gpointer data) {
   const auto* dispatcher = static_cast<const Dispatcher*>(data);
-  auto read = readMessage(message);
+  auto read = readPageMessage(message);
   if (const auto* refusal = std::get_if<std::string>(&read)) {
     webkit_script_message_reply_return_error_message(reply, refusal->c_str());
     return TRUE;
@@ -65,10 +56,48 @@ double wallMillis() {
 
 std::string millisText(double ms) { return Json(ms).dump(); }
 
+// The web view drops a message that holds a value it cannot copy out of the page (a function, a
+// symbol) without emitting the signal, and the page's promise then waits for ever; and it copies
+// whatever is posted into this process on the main thread (a text of 50 MB holds the window for
+// over a second) before readPageMessage can look at it. So the page world's postMessage is wrapped
+// before any page script runs: anything but a text, or a text longer than a command can be, is
+// refused at once in the page, with the words readPageMessage would use.
+std::string textOnlyChannel() {
+  return "(() => {\n  const kMaxCommandBytes = " + std::to_string(kMaxCommandMessageBytes) + ";" + R"js(
+  const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.ludara;
+  if (!handler) return;
+  const proto = Object.getPrototypeOf(handler);
+  const post = proto.postMessage;
+  const kindOf = (v) => v === undefined ? 'undefined' : v === null ? 'null'
+    : typeof v === 'boolean' ? 'a boolean' : typeof v === 'number' ? 'a number'
+    : Array.isArray(v) ? 'a list' : typeof v === 'function' ? 'a function'
+    : typeof v === 'object' ? 'an object' : 'a value JSON cannot carry';
+  Object.defineProperty(proto, 'postMessage', {
+    configurable: true,
+    writable: true,
+    value: function postMessage(message) {
+      if (typeof message !== 'string') {
+        return Promise.reject(new Error('a command message is the JSON text of {command, args}, got ' + kindOf(message)));
+      }
+      if (message.length > kMaxCommandBytes) {
+        return Promise.reject(new Error('a command message is at most ' + kMaxCommandBytes +
+          ' bytes of JSON, got more than ' + message.length));
+      }
+      return post.call(this, message);
+    },
+  });
+})();)js";
+}
+
 }  // namespace
 
 void connectCommandChannel(WebKitUserContentManager* manager, const Dispatcher& dispatcher) {
   webkit_user_content_manager_register_script_message_handler_with_reply(manager, "ludara", nullptr);
+  WebKitUserScript* textOnly = webkit_user_script_new(
+      textOnlyChannel().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+      nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, textOnly);
+  webkit_user_script_unref(textOnly);
   g_signal_connect(manager, "script-message-with-reply-received::ludara", G_CALLBACK(onMessage),
                    const_cast<Dispatcher*>(&dispatcher));
 }

@@ -11,8 +11,8 @@
 
 namespace ludara::shell {
 
-// The page's side of the command channel: messages {command, args} posted to the "ludara"
-// handler are dispatched, and the page's promise is resolved with the result or rejected with
+// The page's side of the command channel: the JSON text of {command, args} posted to the "ludara"
+// handler is dispatched, and the page's promise is resolved with the result or rejected with
 // the refusal. Answers from worker threads are carried back to the main loop first.
 void connectCommandChannel(WebKitUserContentManager* manager, const Dispatcher& dispatcher);
 

@@ -135,8 +135,9 @@ async function recordAssistCalls(driver) {
     window.__assist = [];
     const proto = Object.getPrototypeOf(window.webkit.messageHandlers.ludara);
     const post = proto.postMessage;
-    proto.postMessage = function watching(message) {
-      const answer = post.call(this, message);
+    proto.postMessage = function watching(text) {
+      const answer = post.call(this, text);
+      const message = JSON.parse(text);
       if (message.command === 'assist_setup') {
         const call = { args: message.args, reply: null };
         window.__assist.push(call);

@@ -80,7 +80,7 @@ test('listing devices while the microphone opens answers every time within a sec
   for (let round = 0; round < 50; round++) {
     const answer = await driver.executeAsyncScript(`
       const done = arguments[arguments.length - 1];
-      const post = (command, args) => window.webkit.messageHandlers.ludara.postMessage({ command, args });
+      const post = (command, args) => window.webkit.messageHandlers.ludara.postMessage(JSON.stringify({ command, args }));
       const started = performance.now();
       Promise.all([post('start_listening', { device: null }), post('list_input_devices', {})]).then(
         ([, names]) => done({ millis: performance.now() - started, names }),

@@ -232,7 +232,7 @@ export function closeMainWindow(pid) {
 export async function invoke(driver, command, args) {
   return driver.executeAsyncScript(
     `const done = arguments[arguments.length - 1];
-     window.webkit.messageHandlers.ludara.postMessage({ command: arguments[0], args: arguments[1] })
+     window.webkit.messageHandlers.ludara.postMessage(JSON.stringify({ command: arguments[0], args: arguments[1] }))
        .then((value) => done({ ok: true, value }),
              (err) => done({ ok: false, error: String((err && err.message) || err) }));`,
     command,

@@ -40,7 +40,8 @@ test('an account with the grant asks once and sees the fix for the cause the ser
       credential_read: () => JSON.stringify(record),
       assist_setup: () => ({ ok: true, body: { diagnosis: answer } }),
     };
-    window.webkit = { messageHandlers: { ludara: { postMessage: async (message) => {
+    window.webkit = { messageHandlers: { ludara: { postMessage: async (text) => {
+      const message = JSON.parse(text);
       window.__calls.push(message);
       return answers[message.command]?.() ?? null;
     } } } };

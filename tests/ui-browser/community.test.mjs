@@ -70,7 +70,8 @@ async function openWithService(script) {
       }
       return r;
     };
-    window.webkit = { messageHandlers: { ludara: { postMessage: async (message) => {
+    window.webkit = { messageHandlers: { ludara: { postMessage: async (text) => {
+      const message = JSON.parse(text);
       window.__calls.push(message);
       const answer = answers[message.command];
       return answer ? answer(message.args) : null;

@@ -23,7 +23,8 @@ async function openWithCore(store = {}) {
   const opened = await ui.open('/index.html');
   await opened.page.addInitScript(() => {
     window.__coreCalls = [];
-    window.webkit = { messageHandlers: { ludara: { postMessage: async (message) => {
+    window.webkit = { messageHandlers: { ludara: { postMessage: async (text) => {
+      const message = JSON.parse(text);
       window.__coreCalls.push(message.command);
       return message.command === 'list_input_devices' ? [] : null;
     } } } };

@@ -1,6 +1,6 @@
 // What the page hands to the Core's channel: plain JSON data, or an immediate refusal.
 import { afterEach, describe, expect, it } from 'vitest';
-import { invokeCore } from './transport';
+import { invokeCore, MAX_COMMAND_BYTES, wireMessage } from './transport';
 import { installFakeCore, removeFakeCore } from '../testing/fakeCore';
 
 afterEach(removeFakeCore);
@@ -19,6 +19,26 @@ describe('invokeCore', () => {
     const posted = installFakeCore();
     await expect(invokeCore('play_tone', args)).rejects.toThrow(message);
     expect(posted).toEqual([]);
+  });
+
+  it.each<[string, () => unknown[]]>([
+    ['a melody of a million notes', () => Array.from({ length: 1_000_000 }, (_, i) => ({ qIndex: 120, atMillis: i * 10, millis: 300 }))],
+    ['one text of 5 MB', () => ['x'.repeat(5_000_000)]],
+    ['1.5 million Arabic letters (3 MB of text, 3 MB of UTF-8 past 4 MiB with the rest)', () => ['ل'.repeat(1_500_000), 'x'.repeat(1_300_000)]],
+  ])('refuses %s before posting, naming the bound', async (_name, notes) => {
+    const posted = installFakeCore();
+    await expect(invokeCore('play_melody', { notes: notes() })).rejects.toThrow(
+      'the arguments of play_melody cannot be sent: more than 4194304 bytes of JSON');
+    expect(posted).toEqual([]);
+  });
+
+  it('posts a message just under the bound whole', async () => {
+    const posted = installFakeCore();
+    const filler = 'x'.repeat(MAX_COMMAND_BYTES - 60);
+    const text = wireMessage('room_poll', { token: filler });
+    expect(new TextEncoder().encode(text).length).toBeLessThanOrEqual(MAX_COMMAND_BYTES);
+    await invokeCore('room_poll', { token: filler });
+    expect(posted).toEqual([{ command: 'room_poll', args: { token: filler } }]);
   });
 
   it('sends the arguments as the JSON the Core reads', async () => {

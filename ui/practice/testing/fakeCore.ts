@@ -12,9 +12,11 @@ export function installFakeCore(answer: (message: PostedCommand) => unknown = ()
   const webkit = {
     messageHandlers: {
       ludara: {
-        postMessage: async (message: unknown) => {
-          posted.push(message as PostedCommand);
-          return answer(message as PostedCommand);
+        // The page's transport posts each command as its JSON text, as the Core reads it.
+        postMessage: async (text: string) => {
+          const message = JSON.parse(text) as PostedCommand;
+          posted.push(message);
+          return answer(message);
         },
       },
     },
