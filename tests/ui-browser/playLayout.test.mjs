@@ -1,6 +1,7 @@
 // The play screen's layout at the window sizes students use, for a lesson's exercise and a saved
 // melody's practice: the staff fits its card (nothing cut at the right, no scrollbar over its end)
-// and the start/stop button stays where it was when a take starts, so the stop click lands on it.
+// and the start/stop button stays where it was when a take starts, so the stop click lands on it;
+// the take's curve, opened at the foot of the screen, is brought into view.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdir } from 'node:fs/promises';
@@ -77,7 +78,19 @@ for (const [width, height] of [[1200, 840], [900, 640]]) {
         await page.screenshot({ path: join(repoRoot, `test-artifacts/play-layout-${name}-${width}-take.png`) });
         assert.deepEqual(during, before, 'the stop button is where the start button was');
         await page.locator('.start-stop').click();
-        await page.waitForSelector('.play-exercise[data-phase="graded"]');
+        await page.waitForSelector('.play-exercise[data-phase="graded"] .results-card');
+
+        // The take's curve opens at the foot of the screen, and is brought into view.
+        await page.getByRole('button', { name: '▸ أرِني منحنى عزفي' }).click();
+        const curve = page.locator('.take-curve canvas');
+        await curve.waitFor();
+        await page.waitForTimeout(300);
+        const shown = await curve.evaluate((canvas) => {
+          const { top, bottom } = canvas.getBoundingClientRect();
+          return top >= 0 && bottom <= window.innerHeight;
+        });
+        assert.ok(shown, 'the opened curve is in view');
+        await curve.screenshot({ path: join(repoRoot, `test-artifacts/play-layout-${name}-${width}-curve.png`) });
         assert.deepEqual(problems, noProblems);
       } finally {
         await browser.close();

@@ -1,7 +1,7 @@
 // The geometry of the pitch-curve drawing: which part of the take it shows, where a time and a
 // quarter tone land, which rows get a name, and what the pointer reads.
-// Exports: CurveFrame, CurveBand, CurveLayout, usableConfidence, curveLayout, xOf, yOf, timeOf,
-// timeLabelStep, labelledSteps, rowTone, nearestFrame, curveReading.
+// Exports: CurveFrame, CurveBand, CurveLayout, usableConfidence, curveLayout, withLabelRoom, xOf, yOf,
+// timeOf, timeLabelStep, timeLabels, labelledSteps, rowTone, nearestFrame, curveReading.
 
 import { fractionalIndexOf, stepsPerOctave } from '../../model/pitch';
 import { defaultSpelling, solfegeWithAccidental } from '../../model/notes';
@@ -41,6 +41,13 @@ const plotLeft = 44;
 const plotRightGap = 6;
 const plotTop = 6;
 const plotBottomGap = 24;
+// A stray frame at an attack can lie an octave or two away; the span follows where the pitch
+// mostly was, and such a frame runs off the plot instead of squeezing the tune into a corner.
+const lowPercentile = 0.02;
+const highPercentile = 0.98;
+/** Row names closer than this (px) would print over each other. */
+const labelSpacing = 12;
+const labelGap = 6;
 
 export const isUsable = (frame: CurveFrame): frame is CurveFrame & { f0: number } =>
   frame.f0 !== null && frame.f0 > 0 && frame.conf >= usableConfidence;
@@ -51,13 +58,10 @@ export function curveLayout(
 ): CurveLayout | null {
   const usable = frames.filter(isUsable);
   if (usable.length < 2) return null;
-  let qLow = Infinity;
-  let qHigh = -Infinity;
-  for (const frame of usable) {
-    const x = fractionalIndexOf(frame.f0, refA4);
-    qLow = Math.min(qLow, x);
-    qHigh = Math.max(qHigh, x);
-  }
+  const pitches = usable.map((frame) => fractionalIndexOf(frame.f0, refA4)).sort((a, b) => a - b);
+  const at = (fraction: number) => pitches[Math.round(fraction * (pitches.length - 1))];
+  let qLow = at(lowPercentile);
+  let qHigh = at(highPercentile);
   for (const band of bands) {
     qLow = Math.min(qLow, band.qIndex);
     qHigh = Math.max(qHigh, band.qIndex);
@@ -69,6 +73,11 @@ export function curveLayout(
     qLow: Math.floor(qLow) - pitchMargin, qHigh: Math.ceil(qHigh) + pitchMargin,
     left: plotLeft, right: width - plotRightGap, top: plotTop, bottom: height - plotBottomGap,
   };
+}
+
+/** The layout with its plot moved right far enough for the widest row name, measured in px. */
+export function withLabelRoom(layout: CurveLayout, widestLabel: number): CurveLayout {
+  return { ...layout, left: Math.max(plotLeft, Math.ceil(widestLabel) + labelGap) };
 }
 
 export const xOf = (layout: CurveLayout, t: number) =>
@@ -86,18 +95,36 @@ export function timeLabelStep(span: number): number {
   return 2;
 }
 
+/**
+ * The times labelled under the plot, counted from the start of the drawn span (the take's own
+ * time, not the engine clock's), with the position each label stands at.
+ */
+export function timeLabels(layout: CurveLayout): { t: number; seconds: number }[] {
+  const span = layout.t1 - layout.t0;
+  const step = timeLabelStep(span);
+  const labels: { t: number; seconds: number }[] = [];
+  for (let k = 0; k * step <= span + 1e-9; k++) labels.push({ t: layout.t0 + k * step, seconds: Math.round(k * step * 10) / 10 });
+  return labels;
+}
+
 const rowHeight = (layout: CurveLayout) => (layout.bottom - layout.top) / (layout.qHigh - layout.qLow);
 
-/** The rows named at the left: every melody step, and others spaced by the row height, never next to a melody step. */
+/**
+ * The rows named at the left: the melody's steps first, then others spaced by the row height,
+ * each kept only when it stands clear of every name already kept, so no two names overlap.
+ */
 export function labelledSteps(layout: CurveLayout, melodySteps: ReadonlySet<number>): number[] {
   const height = rowHeight(layout);
   const every = height >= 14 ? 1 : height >= 7 ? 2 : 4;
-  const steps: number[] = [];
-  for (let q = layout.qLow; q <= layout.qHigh; q++) {
-    if (melodySteps.has(q)) steps.push(q);
-    else if (q % every === 0 && !melodySteps.has(q - 1) && !melodySteps.has(q + 1)) steps.push(q);
-  }
-  return steps;
+  const clearance = Math.ceil(labelSpacing / height);
+  const kept: number[] = [];
+  const keep = (q: number) => {
+    if (kept.every((k) => Math.abs(k - q) >= clearance)) kept.push(q);
+  };
+  const rows = Array.from({ length: layout.qHigh - layout.qLow + 1 }, (_, i) => layout.qLow + i);
+  rows.filter((q) => melodySteps.has(q)).forEach(keep);
+  rows.filter((q) => q % every === 0 && !melodySteps.has(q) && !melodySteps.has(q - 1) && !melodySteps.has(q + 1)).forEach(keep);
+  return kept.sort((a, b) => a - b);
 }
 
 /** How strongly a row's line is drawn. */

@@ -2,10 +2,11 @@
 // on or off, and the pitch curve of the take with the smoothing knobs.
 // Exports: SmoothingCard, CurveCard.
 
-import { useMemo } from 'react';
+import { useMemo, useRef } from 'react';
 import { localDigits } from '../../../model/arabicText';
 import { translate } from '../../strings';
 import { Slider } from '../../widgets/Slider';
+import { useRevealOnOpen } from '../../widgets/useRevealOnOpen';
 import { smoothingLine } from '../composeModel';
 import { noteAtTime, splitNote } from '../melodyEdit';
 import type { CurveBand } from '../pitchCurve';
@@ -81,12 +82,14 @@ function Curve({ composer }: { composer: Composer }) {
 }
 
 export function CurveCard({ composer }: { composer: Composer }) {
+  const card = useRef<HTMLElement>(null);
+  const open = composer.curveOpen;
+  useRevealOnOpen(card, open);
   if (!composer.take) {
     return composer.editedId ? <p className="muted curve-no-take">{translate('compose.curve.noTake')}</p> : null;
   }
-  const open = composer.curveOpen;
   return (
-    <section className="card curve-card" data-card="curve">
+    <section ref={card} className="card curve-card" data-card="curve">
       <button type="button" className="ghost disclosure" aria-expanded={open} onClick={() => composer.setCurveOpen(!open)}>
         {`${open ? '▾' : '▸'} ${translate('compose.curve.title')}`}
       </button>

@@ -7,10 +7,11 @@ import { useEffect, useMemo, useRef, useState } from 'react';
 import { formatNumber, localDigits } from '../../../model/arabicText';
 import { fractionalIndexOf } from '../../../model/pitch';
 import { palette } from '../../../model/views/palette';
+import { arabicFontFamily } from '../../../model/font';
 import { translate } from '../../strings';
 import {
   type CurveBand, type CurveFrame, type CurveLayout, curveLayout, curveReading, isUsable, labelledSteps,
-  nearestFrame, rowTone, stepName, timeLabelStep, timeOf, xOf, yOf,
+  nearestFrame, rowTone, stepName, timeLabels, timeOf, withLabelRoom, xOf, yOf,
 } from '../pitchCurve';
 
 export interface PitchCurveProps {
@@ -27,6 +28,9 @@ export interface PitchCurveProps {
   height?: number;
 }
 
+// The interface's Arabic face: the canvas's default face drew the names and digits small and thin.
+const labelFont = `11px ${arabicFontFamily}`;
+
 const rowColours = { melody: 'rgba(217,164,65,0.55)', octave: 'rgba(232,220,200,0.28)', halfTone: 'rgba(232,220,200,0.12)', quarter: 'rgba(232,220,200,0.05)' };
 const rawColour = 'rgba(232,220,200,0.55)';
 
@@ -40,7 +44,7 @@ function drawRows(g: CanvasRenderingContext2D, layout: CurveLayout, steps: Reado
     g.stroke();
   }
   g.fillStyle = palette.muted;
-  g.font = '10px sans-serif';
+  g.font = labelFont;
   g.textAlign = 'right';
   g.textBaseline = 'middle';
   for (const q of labelledSteps(layout, steps)) {
@@ -50,13 +54,36 @@ function drawRows(g: CanvasRenderingContext2D, layout: CurveLayout, steps: Reado
 }
 
 function drawTimes(g: CanvasRenderingContext2D, layout: CurveLayout): void {
-  const step = timeLabelStep(layout.t1 - layout.t0);
   g.fillStyle = palette.muted;
+  g.font = labelFont;
   g.textAlign = 'center';
   g.textBaseline = 'top';
-  for (let t = Math.ceil(layout.t0 / step) * step; t <= layout.t1; t += step) {
-    g.fillText(localDigits(String(Math.round(t * 10) / 10)), xOf(layout, t), layout.bottom + 6);
+  for (const { t, seconds } of timeLabels(layout)) {
+    g.fillText(localDigits(String(seconds)), xOf(layout, t), layout.bottom + 6);
   }
+}
+
+let measurer: CanvasRenderingContext2D | null | undefined;
+
+/** A row name's width in the labels' font; 0 where nothing can measure it. */
+function labelWidth(text: string): number {
+  measurer ??= document.createElement('canvas').getContext('2d');
+  if (!measurer) return 0;
+  measurer.font = labelFont;
+  return measurer.measureText(text).width;
+}
+
+/** The layout with room at the left for its widest row name ("مي نصف بيمول" is twice the default room). */
+function fittedLayout(layout: CurveLayout | null, steps: ReadonlySet<number>): CurveLayout | null {
+  if (!layout) return null;
+  return withLabelRoom(layout, Math.max(0, ...labelledSteps(layout, steps).map((q) => labelWidth(stepName(q)))));
+}
+
+/** Draws inside the plot only: a frame beyond the pitch span runs off it rather than over the labels. */
+function clipToPlot(g: CanvasRenderingContext2D, layout: CurveLayout): void {
+  g.beginPath();
+  g.rect(layout.left, layout.top, layout.right - layout.left, layout.bottom - layout.top);
+  g.clip();
 }
 
 function drawBands(g: CanvasRenderingContext2D, layout: CurveLayout, bands: readonly CurveBand[]): void {
@@ -93,8 +120,8 @@ export function PitchCurve(props: PitchCurveProps) {
   const { frames, smoothed, bands, refA4, bandLabel, onPick, hintKey = 'compose.curve.hint', width = 640, height = 220 } = props;
   const canvas = useRef<HTMLCanvasElement>(null);
   const [picked, setPicked] = useState<number | null>(null);
-  const layout = useMemo(() => curveLayout(frames, bands, refA4, width, height), [frames, bands, refA4, width, height]);
   const steps = useMemo(() => new Set(bands.map((b) => b.qIndex)), [bands]);
+  const layout = useMemo(() => fittedLayout(curveLayout(frames, bands, refA4, width, height), steps), [frames, bands, refA4, width, height, steps]);
 
   useEffect(() => {
     const element = canvas.current;
@@ -108,9 +135,12 @@ export function PitchCurve(props: PitchCurveProps) {
     if (!layout) return;
     drawRows(g, layout, steps);
     drawTimes(g, layout);
+    g.save();
+    clipToPlot(g, layout);
     drawBands(g, layout, bands);
     drawLine(g, layout, frames, refA4, rawColour, 1.25);
     if (smoothed) drawLine(g, layout, smoothed, refA4, palette.accent, 2);
+    g.restore();
     if (picked !== null) {
       const x = xOf(layout, frames[picked].t);
       g.strokeStyle = palette.ink;

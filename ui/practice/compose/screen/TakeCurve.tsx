@@ -2,9 +2,10 @@
 // student opens it, and drawing nothing while folded.
 // Exports: TakeCurve.
 
-import { useId, useMemo, useState } from 'react';
+import { useId, useMemo, useRef, useState } from 'react';
 import type { NoteVerdict } from '../../grading/gradeTake';
 import { translate } from '../../strings';
+import { useRevealOnOpen } from '../../widgets/useRevealOnOpen';
 import type { CurveFrame } from '../pitchCurve';
 import { takeBands } from '../takeCurve';
 import { PitchCurve } from './PitchCurve';
@@ -23,8 +24,10 @@ function OpenCurve({ frames, verdicts, refA4 }: { frames: readonly CurveFrame[];
 export function TakeCurve(props: { frames: readonly CurveFrame[]; verdicts: readonly NoteVerdict[]; refA4: number }) {
   const [open, setOpen] = useState(false);
   const body = useId();
+  const card = useRef<HTMLElement>(null);
+  useRevealOnOpen(card, open);
   return (
-    <section className="card take-curve" data-card="takeCurve">
+    <section ref={card} className="card take-curve" data-card="takeCurve">
       <button type="button" className="ghost disclosure" aria-expanded={open} aria-controls={body} onClick={() => setOpen(!open)}>
         {`${open ? '▾' : '▸'} ${translate(open ? 'compose.takeCurve.hide' : 'compose.takeCurve.show')}`}
       </button>
