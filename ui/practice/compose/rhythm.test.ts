@@ -58,6 +58,23 @@ describe('quantise', () => {
     expect(melody.bpmGuessed).toBe(guessed);
   });
 
+  it.each([
+    // Measured in a real take: 0.427 s of sound every 0.5 s, each once written a dotted eighth.
+    ['six plucked notes every half second, guessed at 120', Array.from({ length: 6 }, () => [0.427, 0.073] as const), null, 120, [1, 1, 1, 1, 1, 0.75], []],
+    ['hummed notes with a breath of 0.1 s at 90', Array.from({ length: 4 }, () => [0.567, 0.1] as const), 90, 90, [1, 1, 1, 0.75], []],
+    ['sung notes with a glide of 150 ms at 60', Array.from({ length: 4 }, () => [0.85, 0.15] as const), 60, 60, [1, 1, 1, 0.75], []],
+    ['a real rest of half a beat is kept at 120', [[0.427, 0], [0.427, 0.073], [0.427, 0.25], [0.427, 0.073]] as const, 120, 120, [1, 0.75, 0.5, 1, 0.75], [2]],
+  ])('%s', (_why, parts, bpm, tempo, beats, rests) => {
+    const melody = quantise(playedSeries(parts.map(([seconds], i) => [seconds, i === 0 ? 0 : parts[i][1]] as const)), bpm);
+    expect(melody.bpm).toBe(tempo);
+    expect(melody.notes.map((n) => n.beats)).toEqual(beats);
+    expect(melody.notes.flatMap((n, i) => (n.rest ? [i] : []))).toEqual(rests);
+    // A note written to the next one's start ends where that one starts, on the curve too.
+    melody.notes.slice(0, -1).forEach((n, i) => {
+      if (!n.rest && !melody.notes[i + 1].rest) expect(n.tEnd).toBeCloseTo(melody.notes[i + 1].tStart!, 9);
+    });
+  });
+
   it('keeps quarter tones and capture times as heard', () => {
     const melody = quantise([{ qIndex: 127, centsOffset: -12, tStart: 1, tEnd: 1.5, conf: 0.8 }], 120);
     expect(melody.notes[0]).toMatchObject({ qIndex: 127, centsOffset: -12, tStart: 1, tEnd: 1.5, seconds: 0.5, beats: 1, confidence: 0.8 });

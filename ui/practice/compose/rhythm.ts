@@ -39,6 +39,16 @@ export function requantise(note: MelodyNote, beatSeconds: number): MelodyNote {
   return { ...withoutTuplet(note), ...quantiseLength(note.seconds, beatSeconds) };
 }
 
+/**
+ * A gap of less than half a beat before the next note is no rest: a plucked string dies away, a
+ * singer breathes or glides before the next note, and the note is written as long as it lasts
+ * until the next one starts. A gap of half a beat or more stays a rest of its own.
+ */
+function heldToNext(note: PlayedNote, next: PlayedNote | undefined, beat: number): PlayedNote {
+  if (!next || next.tStart - note.tEnd >= beat / 2 || next.tStart <= note.tEnd) return note;
+  return { ...note, tEnd: next.tStart };
+}
+
 export function quantise(notes: readonly PlayedNote[], bpm: number | null): Melody {
   const tempo = bpm ?? estimateTempo(notes) ?? fallbackBpm;
   const beat = 60 / tempo;
@@ -46,7 +56,7 @@ export function quantise(notes: readonly PlayedNote[], bpm: number | null): Melo
   notes.forEach((note, i) => {
     const previous = notes[i - 1];
     if (previous && note.tStart - previous.tEnd >= beat / 2) written.push(gapRest(previous, note));
-    written.push(writtenNote(note));
+    written.push(writtenNote(heldToNext(note, notes[i + 1], beat)));
   });
   return { bpm: tempo, bpmGuessed: bpm === null, notes: findTriplets(written.map((n) => requantise(n, beat)), beat) };
 }
