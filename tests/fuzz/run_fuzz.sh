@@ -9,7 +9,8 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
-build="${1:-$root/build}-fuzz"
+given="${1:-$root/build}"
+build="${given%/}-fuzz"
 seconds="${LUDARA_FUZZ_SECONDS:-20}"
 targets=(command_fuzz service_reply_fuzz wav_fuzz server_request_fuzz)
 
@@ -17,7 +18,8 @@ targets=(command_fuzz service_reply_fuzz wav_fuzz server_request_fuzz)
 # that a folder made before a new target still gets the settings it needs.
 CC=clang-15 CXX=clang++-15 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DLUDARA_BUILD_APP=OFF -DLUDARA_BUILD_SERVICE=ON -DLUDARA_BUILD_BENCH=OFF -DLUDARA_SANITIZE=address \
-  -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
+  -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link \
+  -DLUDARA_CCACHE_DIR="${given%/}/ccache" >/dev/null
 nice -n 5 ninja -C "$build" -j2 "${targets[@]}"
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
