@@ -29,30 +29,39 @@ const std::string& decoyHash(const PasswordCost& cost) {
   return hash;
 }
 
+// Login names are 3 to 64 bytes (the request form's rule); passwords are bounded well above any
+// a student types.
+constexpr std::size_t kMaxUsername = 64;
+constexpr std::size_t kMaxPassword = 1024;
+
+// Every sign-in is counted before its password is checked, in one statement that adds and
+// answers the count: attempts sent at once cannot all pass a check made before any of them
+// was counted.
+void countSignIn(Context& c, const std::string& username, const std::string& address) {
+  const Limits& l = c.config.limits;
+  const int window = l.signInWindowSeconds;
+  c.limit("sign-in:name+address", username + '\n' + address, window, l.signInsPerNameAndAddress);
+  c.limit("sign-in:name", username, window, l.signInsPerName);
+  c.limit("sign-in:address", address, window, l.signInsPerAddress);
+}
+
 Json login(Context& c, const httplib::Request& req) {
   const Json body = objectBody(req);
-  const std::string username = textField(body, "username");
-  const std::string password = textField(body, "password");
+  const std::string username = textField(body, "username", kMaxUsername);
+  const std::string password = textField(body, "password", kMaxPassword);
   const Limits& l = c.config.limits;
   const Millis now = c.now();
-  const Millis window = Millis(l.loginFailureWindowSeconds) * 1000;
-  const Millis windowStart = now - now % window;
-  const std::string byAccount = "login-failures:account:" + username;
-  const std::string byAddress = "login-failures:address:" + req.remote_addr;
-  if (c.store.hits(byAccount, windowStart) >= l.loginFailuresPerAccount ||
-      c.store.hits(byAddress, windowStart) >= l.loginFailuresPerAddress)
-    throw ApiError(429, "throttled");
+  const std::string address = c.clientAddress(req);
+  countSignIn(c, username, address);
 
   const auto account = c.store.accountByName(username);
   const bool matches = verifyPassword(password, account ? account->passwordHash
                                                         : decoyHash(c.config.passwordCost));
-  if (!account || !matches) {
-    c.store.countHit(byAccount, windowStart);
-    c.store.countHit(byAddress, windowStart);
-    throw ApiError(401, "bad_creds", kBadCredentials);
-  }
+  if (!account || !matches) throw ApiError(401, "bad_creds", kBadCredentials);
   if (account->suspended) throw ApiError(403, "revoked");
   if (account->expiresAt && *account->expiresAt <= now) throw ApiError(403, "expired", kAccountEnded);
+  // The student's own attempts from here no longer count against the next sign-in.
+  c.forget("sign-in:name+address", username + '\n' + address, l.signInWindowSeconds);
 
   const std::string raw = newToken();
   Millis expiresAt = now + Millis(l.tokenDays) * 86'400'000;
@@ -68,14 +77,17 @@ void requireLength(const std::string& text, std::size_t least, std::size_t most)
 
 Json requestAccount(Context& c, const httplib::Request& req) {
   const Json body = objectBody(req);
-  AccountRequest r{randomHex(8),         textField(body, "username"), textField(body, "nameAr"),
-                   textField(body, "contact"), textField(body, "note"), c.now(), "waiting"};
-  // Bytes, not characters: Arabic letters take two bytes each in UTF-8.
-  requireLength(r.username, 3, 64);
+  // Bytes, not characters: a character takes up to four bytes in UTF-8.
+  AccountRequest r{randomHex(8),
+                   textField(body, "username", kMaxUsername),
+                   textField(body, "nameAr", 120 * 4),
+                   textField(body, "contact", 200 * 4),
+                   textField(body, "note", 2000 * 4),
+                   c.now(),
+                   "waiting"};
+  requireLength(r.username, 3, kMaxUsername);
   requireLength(r.nameAr, 1, 120 * 4);
-  requireLength(r.contact, 0, 200 * 4);
-  requireLength(r.note, 0, 2000 * 4);
-  c.limit("account-requests:" + req.remote_addr, 3600,
+  c.limit("account-requests", c.clientAddress(req), 3600,
           c.config.limits.accountRequestsPerAddressPerHour);
   c.store.addAccountRequest(r);
   return {{"message", "وصل طلبك، وسنراجعه يدوياً."}};
@@ -88,7 +100,7 @@ Json namesOf(const std::vector<Account>& accounts) {
 }
 
 Account otherAccount(Context& c, const Json& body, const Caller& me) {
-  auto other = c.store.accountByName(textField(body, "username"));
+  auto other = c.store.accountByName(textField(body, "username", kMaxUsername));
   if (!other) throw ApiError(404, "no_such_user", "لا يوجد حساب بهذا الاسم.");
   if (other->id == me.account.id) throw ApiError(400, "self", "هذا اسم دخولك أنت.");
   return std::move(*other);

@@ -1,5 +1,7 @@
 #include "service/api.h"
 
+#include <arpa/inet.h>
+
 #include <cmath>
 #include <ctime>
 
@@ -18,8 +20,10 @@ struct TooDeep {};
 
 Json jsonBody(const httplib::Request& request) {
   const std::string& text = request.body;
-  auto guard = [](int depth, Json::parse_event_t, Json&) {
-    if (depth > kMaxDepth) throw TooDeep{};
+  // `depth` counts the containers around the one that starts, so the 33rd level starts at 32.
+  auto guard = [](int depth, Json::parse_event_t event, Json&) {
+    const bool opens = event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
+    if (opens && depth >= kMaxDepth) throw TooDeep{};
     return true;
   };
   try {
@@ -49,23 +53,73 @@ const char* const kSignInAgain = "انتهت صلاحية الدخول — سج�
 
 }  // namespace
 
-void Context::limit(const std::string& bucket, int windowSeconds, int most, std::string code) {
-  if (store.countHit(bucket, windowStart(now(), windowSeconds)) > most)
-    throw ApiError(429, std::move(code));
+namespace {
+
+std::string bucketOf(std::string_view kind, std::string_view key) {
+  std::string bucket(kind);
+  bucket += ':';
+  bucket += sha256Hex(key);
+  return bucket;
+}
+
+// Whole seconds until the window ends, at least one.
+int secondsLeft(Millis now, int windowSeconds) {
+  const Millis end = windowStart(now, windowSeconds) + Millis(windowSeconds) * 1000;
+  return int((end - now + 999) / 1000);
+}
+
+bool isAddress(const std::string& text) {
+  unsigned char bytes[16];
+  return inet_pton(AF_INET, text.c_str(), bytes) == 1 || inet_pton(AF_INET6, text.c_str(), bytes) == 1;
+}
+
+}  // namespace
+
+void Context::limit(std::string_view kind, std::string_view key, int windowSeconds, int most,
+                    const char* code) {
+  const Millis t = now();
+  if (store.countHit(bucketOf(kind, key), windowStart(t, windowSeconds)) > most)
+    throw ApiError(429, code, {}, secondsLeft(t, windowSeconds));
+}
+
+void Context::requireBelow(std::string_view kind, std::string_view key, int windowSeconds, int most) {
+  const Millis t = now();
+  if (store.hits(bucketOf(kind, key), windowStart(t, windowSeconds)) >= most)
+    throw ApiError(429, "throttled", {}, secondsLeft(t, windowSeconds));
+}
+
+void Context::count(std::string_view kind, std::string_view key, int windowSeconds) {
+  store.countHit(bucketOf(kind, key), windowStart(now(), windowSeconds));
+}
+
+void Context::forget(std::string_view kind, std::string_view key, int windowSeconds) {
+  store.forgetHits(bucketOf(kind, key), windowStart(now(), windowSeconds));
+}
+
+std::string Context::clientAddress(const httplib::Request& request) const {
+  if (config.trustedProxy.empty() || request.remote_addr != config.trustedProxy)
+    return request.remote_addr;
+  // The proxy appends the address it saw last; anything before it is what the client claimed.
+  std::string reported = request.get_header_value("X-Forwarded-For");
+  reported.erase(0, reported.find_last_of(',') == std::string::npos ? 0 : reported.find_last_of(',') + 1);
+  reported.erase(0, reported.find_first_not_of(' '));
+  reported.erase(reported.find_last_not_of(' ') + 1);
+  return isAddress(reported) ? reported : request.remote_addr;
 }
 
 Caller Context::authenticate(const httplib::Request& request) {
   const auto credential = bearer(request);
-  if (!credential || credential->empty()) throw ApiError(401, "unauthorized");
+  if (!credential || credential->empty() || credential->size() > 128) throw ApiError(401, "unauthorized");
   const auto token = store.token(tokenDigest(*credential));
   if (!token) throw ApiError(401, "unauthorized");
-  if (token->revoked) throw ApiError(403, "revoked");
   auto account = store.accountById(token->accountId);
+  // "revoked" tells the student the account is suspended; a sign-in that was revoked (a new
+  // password, the administrator's revoke) or that ended only needs a new sign-in.
   if (!account || account->suspended) throw ApiError(403, "revoked");
   const Millis t = now();
-  if (token->expiresAt <= t || (account->expiresAt && *account->expiresAt <= t))
+  if (token->revoked || token->expiresAt <= t || (account->expiresAt && *account->expiresAt <= t))
     throw ApiError(401, "unauthorized", kSignInAgain);
-  limit("account:" + account->id, 60, config.limits.perAccountPerMinute);
+  limit("account", account->id, 60, config.limits.perAccountPerMinute);
   Grants grants = store.grantsInForce(account->id, t);
   return {std::move(*account), grants};
 }
@@ -76,10 +130,12 @@ Json objectBody(const httplib::Request& request) {
   return body;
 }
 
-std::string textField(const Json& body, std::string_view key) {
+std::string textField(const Json& body, std::string_view key, std::size_t maxBytes) {
   const auto it = body.find(key);
   if (it == body.end() || !it->is_string()) throw ApiError(400, "bad_request");
-  return it->get<std::string>();
+  const auto& text = it->get_ref<const std::string&>();
+  if (text.size() > maxBytes) throw ApiError(400, "bad_request");
+  return text;
 }
 
 std::optional<double> numberField(const Json& body, std::string_view key) {
@@ -105,6 +161,8 @@ void replyJson(httplib::Response& response, const Json& body, int status) {
 void replyError(httplib::Response& response, const ApiError& error) {
   Json body = {{"code", error.code}};
   if (!error.errorAr.empty()) body["error"] = error.errorAr;
+  if (error.retryAfterSeconds > 0)
+    response.set_header("Retry-After", std::to_string(error.retryAfterSeconds));
   replyJson(response, body, error.status);
 }
 

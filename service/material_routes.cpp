@@ -1,4 +1,6 @@
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "service/api.h"
 #include "service/assist.h"
@@ -22,8 +24,8 @@ void requireGrant(bool granted) {
 // Every well-formed question counts, whatever the answer.
 void countAssist(Context& c, const Caller& me) {
   const Limits& l = c.config.limits;
-  c.limit("assist:" + me.account.id, kDay, l.assistPerAccountPerDay, "quota_user");
-  c.limit("assist", kDay, l.assistPerDay, "quota_global");
+  c.limit("assist", me.account.id, kDay, l.assistPerAccountPerDay, "quota_user");
+  c.limit("assist", "", kDay, l.assistPerDay, "quota_global");
 }
 
 // What both assist questions share: a caller holding the grant, and a body with two texts and
@@ -50,7 +52,7 @@ Json assistSetup(Context& c, const httplib::Request& req) {
                                numberField(q, "detectionRate"), numberField(q, "fps")};
   // The frame is decoded only to be checked, and dropped with the request: it is never stored
   // and never written to the log.
-  const auto frame = decodeBase64(textField(ask.body, "frameBase64"));
+  const auto frame = decodeBase64(textField(ask.body, "frameBase64", c.config.limits.maxBodyBytes));
   if (!frame || frame->size() > c.config.limits.maxFrameBytes || !looksLikeJpeg(*frame))
     throw ApiError(400, "bad_frame");
   countAssist(c, ask.me);
@@ -71,24 +73,37 @@ Json telemetry(Context& c, const httplib::Request& req) {
   requireGrant(me.grants.telemetry);
   if (req.body.size() > c.config.limits.maxTelemetryBytes) throw ApiError(413, "too_large");
   jsonBody(req);  // any JSON value is taken; the bytes are kept exactly as they came
-  c.limit("telemetry:" + me.account.id, kDay, c.config.limits.telemetryPerAccountPerDay,
+  c.limit("telemetry", me.account.id, kDay, c.config.limits.telemetryPerAccountPerDay,
           "quota_user");
   c.store.addTelemetry(randomHex(12), me.account.id, c.now(), req.body);
   return {{"stored", true}};
 }
 
+// An open release file, closed when the last read of the reply is done.
+struct OpenFile {
+  explicit OpenFile(int fd) : fd(fd) {}
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  ~OpenFile() { ::close(fd); }
+  int fd;
+};
+
 void serveFile(Context& c, const httplib::Request& req, httplib::Response& res) {
   const auto path = c.releases.file(req.matches[1]);
-  auto stream = path ? std::make_shared<std::ifstream>(*path, std::ios::binary) : nullptr;
-  if (!stream || !*stream) return replyError(res, ApiError(404, "not_found"));
-  const auto size = std::filesystem::file_size(*path);
-  res.set_content_provider(size, "application/octet-stream",
-                           [stream](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+  // O_NOFOLLOW: a link put in place of the file since it was described is not followed either.
+  const int fd = path ? ::open(path->c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC) : -1;
+  struct stat info {};
+  if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    if (fd >= 0) ::close(fd);
+    return replyError(res, ApiError(404, "not_found"));
+  }
+  auto file = std::make_shared<OpenFile>(fd);
+  res.set_content_provider(std::size_t(info.st_size), "application/octet-stream",
+                           [file](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
                              std::vector<char> chunk(std::min<std::size_t>(length, 64 * 1024));
-                             stream->seekg(std::streamoff(offset));
-                             stream->read(chunk.data(), std::streamsize(chunk.size()));
-                             if (stream->gcount() <= 0) return false;
-                             sink.write(chunk.data(), std::size_t(stream->gcount()));
+                             const ssize_t got = ::pread(file->fd, chunk.data(), chunk.size(), off_t(offset));
+                             if (got <= 0) return false;
+                             sink.write(chunk.data(), std::size_t(got));
                              return true;
                            });
 }

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "service/printable.h"
 #include "service/secrets.h"
 
 namespace ludara::server {
@@ -10,28 +11,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Only files that are what they say: a symbolic link in the release folder could point the
+// service at any file of the machine.
+bool isPlainFile(const fs::path& path) {
+  std::error_code error;
+  return fs::symlink_status(path, error).type() == fs::file_type::regular && !error;
+}
+
 std::optional<std::string> readFile(const fs::path& path) {
+  if (!isPlainFile(path)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   std::ostringstream bytes;
   bytes << in.rdbuf();
   if (in.bad()) return std::nullopt;
   return bytes.str();
-}
-
-std::string escapeHtml(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
-  }
-  return out;
 }
 
 }  // namespace
@@ -50,7 +44,7 @@ std::optional<ReleaseFile> ReleaseFolder::describe(const std::string& name) {
   if (!isPlainFileName(name) || name == "release.json") return std::nullopt;
   const fs::path path = m_folder / name;
   std::error_code error;
-  if (!fs::is_regular_file(path, error)) return std::nullopt;
+  if (!isPlainFile(path)) return std::nullopt;
   const auto modified = fs::last_write_time(path, error);
   const auto size = fs::file_size(path, error);
   if (error) return std::nullopt;

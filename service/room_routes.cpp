@@ -12,6 +12,7 @@ namespace {
 // Letters and digits that cannot be misread for one another when a code is said aloud.
 constexpr std::string_view kCodeAlphabet = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
 constexpr int kCodeLength = 5;
+constexpr std::size_t kMaxId = 128;  // exercise and instrument ids are short names
 const char* const kNoRoom = "لا توجد غرفة بهذا الرمز.";
 
 std::string newCode() {
@@ -23,7 +24,7 @@ std::string newCode() {
 }
 
 std::string normalisedCode(const Json& body) {
-  std::string code = textField(body, "code");
+  std::string code = textField(body, "code", 64);
   code.erase(0, code.find_first_not_of(" \t\r\n"));
   code.erase(code.find_last_not_of(" \t\r\n") + 1);
   std::transform(code.begin(), code.end(), code.begin(),
@@ -34,8 +35,8 @@ std::string normalisedCode(const Json& body) {
 
 std::string instrumentOf(const Json& body) {
   if (!body.contains("instrumentId") || body["instrumentId"].is_null()) return "oud";
-  std::string id = textField(body, "instrumentId");
-  if (id.empty() || id.size() > 64) throw ApiError(400, "bad_request");
+  std::string id = textField(body, "instrumentId", kMaxId);
+  if (id.empty()) throw ApiError(400, "bad_request");
   return id;
 }
 
@@ -76,12 +77,17 @@ struct RoomRoutes {
     if (kind != "together" && kind != "challenge" && kind != "free") throw ApiError(400, "bad_request");
     std::optional<std::string> exercise;
     if (body.contains("exerciseId") && !body["exerciseId"].is_null())
-      exercise = textField(body, "exerciseId");
+      exercise = textField(body, "exerciseId", kMaxId);
     const std::string instrument = instrumentOf(body);
     // A few tries are plenty: 32^5 codes leave a collision rare even with many rooms open.
     for (int attempt = 0; attempt < 8; ++attempt) {
       Room room{newCode(), me.account.id, "", kind, exercise, std::nullopt, {}};
-      if (c.store.createRoom(room, instrument, c.now())) return answer(room.code, me);
+      switch (c.store.createRoom(room, instrument, c.now(), c.config.limits.roomsPerAccount)) {
+        case CreateOutcome::Created: return answer(room.code, me);
+        case CreateOutcome::TooMany:
+          throw ApiError(429, "throttled", "لديك غرف مفتوحة كثيرة. اخرج من غرفة قديمة ثم افتح غيرها.");
+        case CreateOutcome::CodeTaken: break;
+      }
     }
     throw ApiError(503, "busy");
   }
@@ -90,9 +96,12 @@ struct RoomRoutes {
     const Caller me = c.authenticate(req);
     const Json body = objectBody(req);
     const std::string code = normalisedCode(body);
+    // A code that is right lists every member: past its guesses an account is refused before
+    // the code is even looked up.
+    c.requireBelow("room-misses", me.account.id, 3600, c.config.limits.roomMissesPerHour);
     switch (c.store.joinRoom(code, me.account.id, instrumentOf(body), c.now(),
                              c.config.limits.roomMembers)) {
-      case JoinOutcome::NoRoom: throw ApiError(404, "no_room", kNoRoom);
+      case JoinOutcome::NoRoom: missed(me, ApiError(404, "no_room", kNoRoom));
       case JoinOutcome::Full: throw ApiError(409, "room_full", "الغرفة ممتلئة.");
       case JoinOutcome::Joined: break;
     }
@@ -103,7 +112,7 @@ struct RoomRoutes {
     const Caller me = c.authenticate(req);
     const Json body = objectBody(req);
     const std::string code = normalisedCode(body);
-    if (!c.store.poll(code, me.account.id, reading(body), c.now())) notMember(code);
+    if (!c.store.poll(code, me.account.id, reading(body), c.now())) notMember(me, code);
     return answer(code, me);
   }
 
@@ -123,9 +132,16 @@ struct RoomRoutes {
     return r;
   }
 
-  [[noreturn]] void notMember(const std::string& code) {
-    if (!c.store.room(code)) throw ApiError(404, "no_room", kNoRoom);
-    throw ApiError(403, "not_member", "لست في هذه الغرفة.");
+  // Every code tried that leads nowhere counts against the account; past its limit the answer
+  // no longer tells whether the room exists.
+  [[noreturn]] void missed(const Caller& me, ApiError refusal) {
+    c.limit("room-misses", me.account.id, 3600, c.config.limits.roomMissesPerHour);
+    throw refusal;
+  }
+
+  [[noreturn]] void notMember(const Caller& me, const std::string& code) {
+    if (!c.store.room(code)) missed(me, ApiError(404, "no_room", kNoRoom));
+    missed(me, ApiError(403, "not_member", "لست في هذه الغرفة."));
   }
 
   Json start(const httplib::Request& req) {
@@ -133,8 +149,8 @@ struct RoomRoutes {
     const Json body = objectBody(req);
     const std::string code = normalisedCode(body);
     const auto room = c.store.room(code);
-    if (!room) throw ApiError(404, "no_room", kNoRoom);
-    if (room->hostId != me.account.id) throw ApiError(403, "not_host", "صاحب الغرفة وحده يبدأ العدّ.");
+    if (!room) missed(me, ApiError(404, "no_room", kNoRoom));
+    if (room->hostId != me.account.id) missed(me, ApiError(403, "not_host", "صاحب الغرفة وحده يبدأ العدّ."));
     if (room->kind == "free") throw ApiError(409, "free_room");
     const auto seconds = numberField(body, "inSeconds");
     if (!seconds || *seconds < 0 || *seconds > c.config.limits.maxStartSeconds)

@@ -43,11 +43,15 @@ constexpr std::string_view kSteps[] = {
     R"(CREATE TABLE rate_counters (
       bucket TEXT NOT NULL, window_start BIGINT NOT NULL, hits BIGINT NOT NULL,
       PRIMARY KEY (bucket, window_start)))",
+    "CREATE INDEX rooms_by_host ON rooms (host_id)",
+    R"(CREATE TABLE password_links (
+      digest TEXT PRIMARY KEY, account_id TEXT NOT NULL REFERENCES accounts(id) ON DELETE CASCADE,
+      created_at BIGINT NOT NULL, expires_at BIGINT NOT NULL))",
 };
 
 constexpr std::string_view kTables[] = {
     "accounts", "grants", "tokens", "account_requests", "friend_requests", "friendships",
-    "rooms", "room_members", "telemetry", "rate_counters",
+    "rooms", "room_members", "telemetry", "rate_counters", "password_links",
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "service/connections.h"
 #include "service/secrets.h"
 #include "service/store.h"
 
@@ -15,9 +16,14 @@ namespace ludara::server {
 struct Limits {
   int perAddressPerMinute = 6000;  // a school's students may share one address
   int perAccountPerMinute = 600;   // a room polls twice a second
-  int loginFailuresPerAccount = 5;
-  int loginFailuresPerAddress = 30;
-  int loginFailureWindowSeconds = 15 * 60;
+  // Sign-ins are counted before the password is checked, every one of them: per login name
+  // and address together, so that a stranger cannot lock a student out from elsewhere; per
+  // name alone, higher, against guessing from many addresses; per address, higher still, for
+  // a school behind one address.
+  int signInsPerNameAndAddress = 5;
+  int signInsPerName = 50;
+  int signInsPerAddress = 600;
+  int signInWindowSeconds = 15 * 60;
   int accountRequestsPerAddressPerHour = 5;
   int assistPerAccountPerDay = 20;
   int assistPerDay = 2000;
@@ -26,6 +32,9 @@ struct Limits {
   std::size_t maxTelemetryBytes = 1024 * 1024;
   std::size_t maxFrameBytes = 1024 * 1024;
   int roomMembers = 64;
+  int roomsPerAccount = 20;       // rooms one student hosts at once
+  int roomMissesPerHour = 20;     // codes of rooms one is not in, tried by one account
+  int roomIdleSeconds = 86'400;   // a room nobody polled for this long is closed
   int presenceSeconds = 5;
   int tokenDays = 30;
   int maxStartSeconds = 60;
@@ -41,7 +50,11 @@ struct ServiceConfig {
   std::string publicUrl;
   std::filesystem::path releaseFolder;
   int threads = 32;
+  // The front proxy that ends TLS for the clients: only from this address is the client's
+  // address taken from the proxy's X-Forwarded-For header. Empty: none is trusted.
+  std::string trustedProxy;
   Limits limits;
+  ConnectionLimits connections;
   PasswordCost passwordCost;
   // Milliseconds since 1970; the tests move it to reach expiries.
   std::function<std::int64_t()> clock;

@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <map>
 #include <mutex>
@@ -87,6 +89,7 @@ class SqliteSession final : public SqlSession {
 class SqliteDatabase final : public Database {
  public:
   explicit SqliteDatabase(const std::string& path) {
+    createPrivately(path);
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
       const std::string why = m_db ? sqlite3_errmsg(m_db) : "out of memory";
@@ -116,6 +119,13 @@ class SqliteDatabase final : public Database {
   }
 
  private:
+  // The file holds password hashes and every student's name: readable by the service's own
+  // user alone. SQLite gives its journal files the same permissions as the database.
+  static void createPrivately(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+  }
+
   void run(const char* begin, const std::function<void(SqlSession&)>& work) {
     m_session->execute(begin);
     try {

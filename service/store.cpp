@@ -104,8 +104,16 @@ std::vector<Account> Store::accounts() {
       run("SELECT " + std::string(kAccountColumns) + " FROM accounts ORDER BY username"));
 }
 
-void Store::setPasswordHash(std::string_view id, std::string_view hash) {
-  run("UPDATE accounts SET password_hash = $2 WHERE id = $1", {text(id), text(hash)});
+int Store::setPasswordHash(std::string_view id, std::string_view hash) {
+  int revoked = 0;
+  m_db->transaction([&](SqlSession& s) {
+    s.query("UPDATE accounts SET password_hash = $2 WHERE id = $1", {text(id), text(hash)});
+    revoked = int(s.query("UPDATE tokens SET revoked = 1 WHERE account_id = $1 AND revoked = 0 "
+                          "RETURNING digest",
+                          {text(id)})
+                      .size());
+  });
+  return revoked;
 }
 
 void Store::setExpiry(std::string_view id, std::optional<Millis> expiresAt) {
@@ -169,6 +177,43 @@ std::optional<AccountRequest> Store::accountRequest(std::string_view id) {
 
 void Store::setRequestState(std::string_view id, std::string_view state) {
   run("UPDATE account_requests SET state = $2 WHERE id = $1", {text(id), text(state)});
+}
+
+void Store::addPasswordLink(std::string_view digest, std::string_view accountId, Millis now,
+                            Millis expiresAt) {
+  m_db->transaction([&](SqlSession& s) {
+    s.query("DELETE FROM password_links WHERE account_id = $1", {text(accountId)});
+    s.query("INSERT INTO password_links (digest, account_id, created_at, expires_at) "
+            "VALUES ($1, $2, $3, $4)",
+            {text(digest), text(accountId), now, expiresAt});
+  });
+}
+
+std::optional<Account> Store::passwordLinkAccount(std::string_view digest, Millis now) {
+  SqlRows rows = run("SELECT a.id, a.username, a.name_ar, a.contact, a.password_hash, a.expires_at, "
+                     "a.suspended FROM password_links l JOIN accounts a ON a.id = l.account_id "
+                     "WHERE l.digest = $1 AND l.expires_at > $2",
+                     {text(digest), now});
+  if (rows.empty()) return std::nullopt;
+  return readAccount(rows[0]);
+}
+
+std::optional<Account> Store::usePasswordLink(std::string_view digest, std::string_view hash,
+                                              Millis now) {
+  std::optional<Account> account;
+  m_db->transaction([&](SqlSession& s) {
+    // Deleting it first makes it single-use even when two answers arrive at once.
+    SqlRows spent = s.query("DELETE FROM password_links WHERE digest = $1 AND expires_at > $2 "
+                            "RETURNING account_id",
+                            {text(digest), now});
+    if (spent.empty()) return;
+    const std::string id = textAt(spent[0], 0);
+    s.query("UPDATE accounts SET password_hash = $2 WHERE id = $1", {id, text(hash)});
+    s.query("UPDATE tokens SET revoked = 1 WHERE account_id = $1 AND revoked = 0", {id});
+    SqlRows rows = s.query("SELECT " + std::string(kAccountColumns) + " FROM accounts WHERE id = $1", {id});
+    if (!rows.empty()) account = readAccount(rows[0]);
+  });
+  return account;
 }
 
 void Store::addToken(std::string_view digest, const Token& t) {
@@ -244,19 +289,26 @@ std::vector<Account> Store::waitingFor(std::string_view id) {
                           {text(id)}));
 }
 
-bool Store::createRoom(const Room& room, std::string_view instrumentId, Millis now) {
-  bool created = false;
+CreateOutcome Store::createRoom(const Room& room, std::string_view instrumentId, Millis now,
+                               int maxRooms) {
+  CreateOutcome outcome = CreateOutcome::CodeTaken;
   m_db->transaction([&](SqlSession& s) {
-    created = !s.query("INSERT INTO rooms (code, host_id, kind, exercise_id, created_at) "
+    const SqlRows held = s.query("SELECT COUNT(*) FROM rooms WHERE host_id = $1", {room.hostId});
+    if (integerAt(held.at(0), 0) >= maxRooms) {
+      outcome = CreateOutcome::TooMany;
+      return;
+    }
+    const bool created = !s.query("INSERT INTO rooms (code, host_id, kind, exercise_id, created_at) "
                        "VALUES ($1, $2, $3, $4, $5) ON CONFLICT DO NOTHING RETURNING code",
                        {room.code, room.hostId, room.kind, maybe(room.exerciseId), now})
                    .empty();
-    if (created)
-      s.query("INSERT INTO room_members (code, account_id, instrument_id, joined_at, seen_at) "
-              "VALUES ($1, $2, $3, $4, $4)",
-              {room.code, room.hostId, text(instrumentId), now});
+    if (!created) return;
+    s.query("INSERT INTO room_members (code, account_id, instrument_id, joined_at, seen_at) "
+            "VALUES ($1, $2, $3, $4, $4)",
+            {room.code, room.hostId, text(instrumentId), now});
+    outcome = CreateOutcome::Created;
   });
-  return created;
+  return outcome;
 }
 
 JoinOutcome Store::joinRoom(std::string_view code, std::string_view accountId,
@@ -304,7 +356,18 @@ void Store::startRoom(std::string_view code, Millis startsAt) {
 }
 
 void Store::leaveRoom(std::string_view code, std::string_view accountId) {
-  run("DELETE FROM room_members WHERE code = $1 AND account_id = $2", {text(code), text(accountId)});
+  m_db->transaction([&](SqlSession& s) {
+    s.query("DELETE FROM room_members WHERE code = $1 AND account_id = $2", {text(code), text(accountId)});
+    s.query("DELETE FROM rooms WHERE code = $1 AND NOT EXISTS "
+            "(SELECT 1 FROM room_members WHERE code = $1)",
+            {text(code)});
+  });
+}
+
+void Store::closeIdleRooms(Millis before) {
+  run("DELETE FROM rooms WHERE created_at < $1 AND NOT EXISTS "
+      "(SELECT 1 FROM room_members m WHERE m.code = rooms.code AND m.seen_at >= $1)",
+      {before});
 }
 
 std::optional<Room> Store::room(std::string_view code) {
@@ -349,6 +412,10 @@ std::int64_t Store::hits(std::string_view bucket, Millis windowStart) {
   SqlRows rows = run("SELECT hits FROM rate_counters WHERE bucket = $1 AND window_start = $2",
                      {text(bucket), windowStart});
   return rows.empty() ? 0 : integerAt(rows[0], 0);
+}
+
+void Store::forgetHits(std::string_view bucket, Millis windowStart) {
+  run("DELETE FROM rate_counters WHERE bucket = $1 AND window_start = $2", {text(bucket), windowStart});
 }
 
 void Store::forgetCounters(Millis before) {

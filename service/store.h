@@ -81,6 +81,7 @@ struct Reading {
 
 enum class FriendOutcome { Requested, BecameFriends, AlreadyFriends };
 enum class JoinOutcome { Joined, NoRoom, Full };
+enum class CreateOutcome { Created, CodeTaken, TooMany };
 
 // All the service's state. Every method is one transaction, so any number of server processes
 // can share one database.
@@ -94,7 +95,8 @@ class Store {
   std::optional<Account> accountByName(std::string_view username);
   std::optional<Account> accountById(std::string_view id);
   std::vector<Account> accounts();
-  void setPasswordHash(std::string_view id, std::string_view hash);
+  // Sets a new password and revokes every sign-in made with the old one; answers how many.
+  int setPasswordHash(std::string_view id, std::string_view hash);
   void setExpiry(std::string_view id, std::optional<Millis> expiresAt);
   void setSuspended(std::string_view id, bool suspended);
   void setGrant(std::string_view id, std::string_view grant, std::optional<Millis> until);
@@ -107,6 +109,15 @@ class Store {
   std::optional<AccountRequest> accountRequest(std::string_view id);
   void setRequestState(std::string_view id, std::string_view state);
 
+  // One-time links on which a student chooses the password, known only by their digest. A new
+  // link replaces the account's earlier ones.
+  void addPasswordLink(std::string_view digest, std::string_view accountId, Millis now, Millis expiresAt);
+  // The account a link in force belongs to.
+  std::optional<Account> passwordLinkAccount(std::string_view digest, Millis now);
+  // Sets the password of a link in force, spends the link and revokes the account's sign-ins;
+  // none when the link is unknown, spent or past its end.
+  std::optional<Account> usePasswordLink(std::string_view digest, std::string_view hash, Millis now);
+
   // Tokens are known only by their digest.
   void addToken(std::string_view digest, const Token& token);
   std::optional<Token> token(std::string_view digest);
@@ -117,13 +128,17 @@ class Store {
   std::vector<Account> friendsOf(std::string_view id);
   std::vector<Account> waitingFor(std::string_view id);
 
-  bool createRoom(const Room& room, std::string_view instrumentId, Millis now);
+  // Refused when the host already holds `maxRooms` rooms.
+  CreateOutcome createRoom(const Room& room, std::string_view instrumentId, Millis now, int maxRooms);
   JoinOutcome joinRoom(std::string_view code, std::string_view accountId,
                        std::string_view instrumentId, Millis now, int maxMembers);
   bool poll(std::string_view code, std::string_view accountId, const Reading& reading, Millis now);
   // Sets the shared start and clears the scores of the round before.
   void startRoom(std::string_view code, Millis startsAt);
+  // A room its last member left is closed.
   void leaveRoom(std::string_view code, std::string_view accountId);
+  // Closes the rooms opened before `before` in which nobody was seen since.
+  void closeIdleRooms(Millis before);
   std::optional<Room> room(std::string_view code);
 
   void addTelemetry(std::string_view id, std::string_view accountId, Millis now,
@@ -133,6 +148,7 @@ class Store {
   // the new count, `hits` only reads it.
   std::int64_t countHit(std::string_view bucket, Millis windowStart);
   std::int64_t hits(std::string_view bucket, Millis windowStart);
+  void forgetHits(std::string_view bucket, Millis windowStart);
   // Forgets counters of windows that began before `before`.
   void forgetCounters(Millis before);
 

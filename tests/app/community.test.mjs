@@ -1,7 +1,7 @@
 // The account and community features of the real application against the reference service
 // over HTTPS: signing in through the form, the token kept in the desktop's keyring and nowhere
 // under HOME, friends, a room shared by two running applications, an update found, fetched and
-// verified, a revoked sign-in, and the camera assist sending one frame only on the student's press.
+// verified, a suspended account, and the camera assist sending one frame only on the student's press.
 // tests/community/run_community.sh builds an application that
 // calls a service it starts, opens the accounts and names them here; without it these tests skip.
 import assert from 'node:assert/strict';
@@ -356,8 +356,8 @@ describe('the community against the reference service', { skip }, () => {
       }
     });
 
-    test('a revoked sign-in sends the student back to the sign-in form with its message', async () => {
-      adminTool('revoke', 'amal');
+    test('a suspended account sends the student back to the sign-in form with its message', async () => {
+      adminTool('suspend', 'amal');
       const session = await openSession(amalHome);
       try {
         const { driver } = session;

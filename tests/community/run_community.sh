@@ -52,10 +52,15 @@ build ludara
 admin=$own/service/ludara-service-admin
 db=$work/service/service.db
 # username:Arabic name:grant; the camera assist's account is the only one that holds its grant.
+# Each student chooses the password on the one-time link the tool prints, as a student would.
 for who in amal:أمل:telemetry badr:بدر:telemetry hala:هالة:assist; do
   IFS=: read -r username nameAr grant <<<"$who"
-  printf 'community-test-%s\n' "$username" |
-    "$admin" --db "$db" add "$username" --name-ar "$nameAr" --days 30 --grant "$grant" >/dev/null
+  link=$("$admin" --db "$db" --public-url "$url" add "$username" --name-ar "$nameAr" --days 30 \
+    --grant "$grant" | grep -o "$url/account/password?link=[0-9a-f]*")
+  curl -sf --cacert "$work/service/authority.pem" -o /dev/null "$link"
+  curl -sf --cacert "$work/service/authority.pem" -o /dev/null --data-urlencode "link=${link##*=}" \
+    --data-urlencode "password=community-test-$username" \
+    --data-urlencode "again=community-test-$username" "$url/account/password"
 done
 
 LUDARA_BIN=$own/ludara LUDARA_COMMUNITY_ADMIN=$admin LUDARA_COMMUNITY_DB=$db \

@@ -1,5 +1,7 @@
 // Sign-in, credentials, grants and their expiry, account requests and friends, as the
 // application's Core sends them.
+#include "service/password_links.h"
+#include "service/secrets.h"
 #include "tests/server/harness.h"
 
 namespace ludara::server::testing {
@@ -79,6 +81,8 @@ TEST_P(AccountTest, CredentialsAreJudgedOnEveryCall) {
   const std::string revoked = h.signIn("badr", "sesame");
   h.store().revokeTokens(badr.id);
   const std::string renewed = h.signIn("badr", "sesame");  // a revocation ends earlier sign-ins only
+  const Account chadi = h.addAccount("chadi", "sesame");
+  const std::string beforeNewPassword = h.signIn("chadi", "sesame");
   struct Case {
     const char* name;
     std::optional<std::string> token;
@@ -93,7 +97,9 @@ TEST_P(AccountTest, CredentialsAreJudgedOnEveryCall) {
       {"empty credential", std::string(), [] {}, 401, "unauthorized"},
       {"unknown credential", std::string(64, 'a'), [] {}, 401, "unauthorized"},
       {"credential with spaces around it", " " + fresh + " ", [] {}, 401, "unauthorized"},
-      {"revoked", revoked, [] {}, 403, "revoked"},
+      {"revoked: sign in again", revoked, [] {}, 401, "unauthorized"},
+      {"password changed since", beforeNewPassword,
+       [&] { h.store().setPasswordHash(chadi.id, hashPassword("new", kTestCost)); }, 401, "unauthorized"},
       {"account closed since", fresh, [&] { h.store().setExpiry(amal.id, h.now()); }, 401, "unauthorized"},
       {"account suspended since", fresh, [&] { h.store().setSuspended(amal.id, true); }, 403, "revoked"},
   };
@@ -230,6 +236,58 @@ TEST_P(AccountTest, FriendRequestsThatCannotBeMetAreRefused) {
     EXPECT_EQ(a.status, c.status);
     EXPECT_EQ(a.body.value("code", ""), c.code);
   }
+}
+
+// The page of the link the administrator's tool prints: Arabic, right to left, no script, and
+// good once, for a few days.
+TEST_P(AccountTest, AStudentChoosesThePasswordOnAOneTimeLink) {
+  Harness h(GetParam());
+  const Account amal = h.addAccount("amal", "old-password");
+  const std::string before = h.signIn("amal", "old-password");
+  const std::string link = makePasswordLink(h.store(), amal, "https://service.ludara.test", h.now());
+  ASSERT_EQ(link.rfind("https://service.ludara.test/account/password?link=", 0), 0u) << link;
+  const std::string secret = link.substr(link.find("link=") + 5);
+
+  const auto page = h.client().raw()->Get("/account/password?link=" + secret);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  EXPECT_EQ(page->get_header_value("Content-Security-Policy"),
+            "default-src 'none'; form-action 'self'; frame-ancestors 'none'; base-uri 'none'");
+  EXPECT_EQ(page->get_header_value("Cache-Control"), "no-store");
+  EXPECT_NE(page->body.find(R"(<html lang="ar" dir="rtl">)"), std::string::npos);
+  EXPECT_NE(page->body.find("اختر كلمة السر"), std::string::npos);
+  EXPECT_EQ(page->body.find("<script"), std::string::npos);
+  for (const std::string& line : h.log()) EXPECT_EQ(line.find(secret), std::string::npos);
+
+  struct Case {
+    const char* name;
+    std::string link;
+    const char* password;
+    const char* again;
+    int status;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"the two differ", secret, "new-password", "new-passw0rd", 400, "مختلفتان"},
+      {"too short", secret, "short", "short", 400, "قصيرة"},
+      {"a made-up link", std::string(64, 'a'), "new-password", "new-password", 404, "لم يعد صالحاً"},
+      {"chosen", secret, "new-password", "new-password", 200, "حُفظت"},
+      {"the same link again", secret, "other-password", "other-password", 404, "لم يعد صالحاً"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto answer = h.client().raw()->Post(
+        "/account/password", httplib::Params{{"link", c.link}, {"password", c.password}, {"again", c.again}});
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, c.status);
+    EXPECT_NE(answer->body.find(c.says), std::string::npos) << answer->body;
+  }
+  EXPECT_EQ(h.client().post("/api/auth/login", {{"username", "amal"}, {"password", "new-password"}}).status, 200);
+  EXPECT_EQ(h.client().get("/api/friends", before).status, 401);  // the old password's sign-ins end
+
+  const std::string later = makePasswordLink(h.store(), amal, "https://service.ludara.test", h.now());
+  h.advance(kPasswordLinkDays * kDay);
+  EXPECT_EQ(h.client().get("/account/password?link=" + later.substr(later.find("link=") + 5)).status, 404);
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ Client::Client(int port) : m_port(port) {}
 httplib::Headers Client::headers(const std::optional<std::string>& token) const {
   httplib::Headers h;
   if (token) h.emplace("Authorization", "Bearer " + *token);
+  if (!m_forwardedFor.empty()) h.emplace("X-Forwarded-For", m_forwardedFor);
   return h;
 }
 
@@ -39,7 +40,8 @@ namespace {
 
 Answer read(const httplib::Result& result) {
   if (!result) return {};
-  Answer a{result->status, Json::parse(result->body, nullptr, false), result->body};
+  Answer a{result->status, Json::parse(result->body, nullptr, false), result->body,
+           result->get_header_value("Retry-After")};
   if (a.body.is_discarded()) a.body = nullptr;
   return a;
 }
@@ -52,6 +54,12 @@ void configure(httplib::SSLClient& client) {
 }
 
 }  // namespace
+
+std::unique_ptr<httplib::SSLClient> Client::raw() const {
+  auto client = std::make_unique<httplib::SSLClient>("127.0.0.1", m_port);
+  configure(*client);
+  return client;
+}
 
 Answer Client::post(const std::string& path, const Json& body, const std::optional<std::string>& token) {
   return postText(path, body.dump(), token);
@@ -70,7 +78,8 @@ Answer Client::get(const std::string& path, const std::optional<std::string>& to
   return read(client.Get(path.c_str(), headers(token)));
 }
 
-Harness::Harness(const std::string& kind, Limits limits) : m_now(1'800'000'000'000LL) {
+Harness::Harness(const std::string& kind, Limits limits, const std::function<void(ServiceConfig&)>& adjust)
+    : m_now(1'800'000'000'000LL) {
   char pattern[] = "/tmp/ludara-server-test-XXXXXX";
   if (!mkdtemp(pattern)) throw std::runtime_error("mkdtemp failed");
   m_folder = pattern;
@@ -89,6 +98,7 @@ Harness::Harness(const std::string& kind, Limits limits) : m_now(1'800'000'000'0
     std::lock_guard lock(m_logMutex);
     m_log.push_back(line);
   };
+  if (adjust) adjust(config);
   m_service = std::make_unique<Service>(config, *m_store);
   if (!m_service->start()) throw std::runtime_error("the service did not start");
   m_client = std::make_unique<Client>(m_service->port());

@@ -29,6 +29,7 @@ struct Answer {
   int status = 0;  // 0: no answer at all
   Json body;       // null when the body is not JSON
   std::string text;
+  std::string retryAfter;
 };
 
 // An HTTPS client that trusts only the test root and sends exactly what the application's Core
@@ -39,17 +40,23 @@ class Client {
   Answer post(const std::string& path, const Json& body, const std::optional<std::string>& token = {});
   Answer postText(const std::string& path, const std::string& body, const std::optional<std::string>& token = {});
   Answer get(const std::string& path, const std::optional<std::string>& token = {});
+  // Sends further requests as a front proxy would for a client at `address`.
+  void forwardFor(const std::string& address) { m_forwardedFor = address; }
+  // A client set up like the others, for requests they cannot make.
+  std::unique_ptr<httplib::SSLClient> raw() const;
 
  private:
   httplib::Headers headers(const std::optional<std::string>& token) const;
   int m_port;
+  std::string m_forwardedFor;
 };
 
 // The service in this process on a loopback port, on its own database, with a clock the test
 // moves and the log lines kept.
 class Harness {
  public:
-  explicit Harness(const std::string& kind, Limits limits = {});
+  explicit Harness(const std::string& kind, Limits limits = {},
+                   const std::function<void(ServiceConfig&)>& adjust = {});
   ~Harness();
 
   Store& store() { return *m_store; }

@@ -37,12 +37,18 @@ TEST_P(LimitTest, EachLimitThrottlesAndForgetsWithItsWindow) {
     bool signedIn = false;
   };
   const Scenario scenarios[] = {
-      {"sign-in failures of one account, even with the right password after them",
-       [](Limits& l) { l.loginFailuresPerAccount = 2; },
+      {"sign-ins of one name from one address, even with the right password after them",
+       [](Limits& l) { l.signInsPerNameAndAddress = 2; },
        {{wrongLogin("amal"), 401}, {wrongLogin("amal"), 401}, {rightLogin, 429}, {wrongLogin("badr"), 401},
         after(15 * 60'000), {rightLogin, 200}}},
-      {"sign-in failures from one address over many names",
-       [](Limits& l) { l.loginFailuresPerAddress = 3; },
+      {"a right password forgets the attempts before it",
+       [](Limits& l) { l.signInsPerNameAndAddress = 2; },
+       {{wrongLogin("amal"), 401}, {rightLogin, 200}, {wrongLogin("amal"), 401}, {rightLogin, 200}}},
+      {"sign-ins of one name from anywhere",
+       [](Limits& l) { l.signInsPerName = 2; },
+       {{wrongLogin("amal"), 401}, {rightLogin, 200}, {rightLogin, 429}, after(15 * 60'000), {rightLogin, 200}}},
+      {"sign-ins from one address over many names",
+       [](Limits& l) { l.signInsPerAddress = 3; },
        {{wrongLogin("a1"), 401}, {wrongLogin("a2"), 401}, {wrongLogin("a3"), 401}, {rightLogin, 429},
         after(15 * 60'000), {rightLogin, 200}}},
       {"calls of one account",
@@ -74,7 +80,13 @@ TEST_P(LimitTest, EachLimitThrottlesAndForgetsWithItsWindow) {
       }
       const Answer a = step.call(h, token);
       EXPECT_EQ(a.status, step.status) << a.text;
-      if (step.status == 429) EXPECT_EQ(a.body.value("code", ""), "throttled");
+      if (step.status == 429) {
+        EXPECT_EQ(a.body.value("code", ""), "throttled");
+        // The seconds until the window ends, so the application can say when to try again.
+        const int retry = std::atoi(a.retryAfter.c_str());
+        EXPECT_GE(retry, 1) << a.retryAfter;
+        EXPECT_LE(retry, 3600);
+      }
     }
   }
 }
