@@ -117,10 +117,30 @@ async function createLandmarker(model: HandModel): Promise<Landmarker> {
     minHandPresenceConfidence: 0.5,
     minTrackingConfidence: 0.5,
   });
+  const pixels = frameReader();
   return {
     model,
-    detectForVideo: (video, timestampMs) => landmarker.detectForVideo(video, timestampMs),
+    detectForVideo: (video, timestampMs) => landmarker.detectForVideo(pixels(video) ?? video, timestampMs),
     close: () => landmarker.close(),
+  };
+}
+
+/**
+ * The video's current frame as pixels in memory. Handed the video itself, the runtime uploads it
+ * through WebGL, which without a GPU is drawn in software and read back: a quarter of the cost
+ * of a two-hand detection in headless Chromium. A canvas kept for reading gives the same picture
+ * from memory. Null when the frame cannot be read, and the video goes to the runtime as it is.
+ */
+function frameReader(): (video: HTMLVideoElement) => ImageData | null {
+  const canvas = document.createElement('canvas');
+  const context = canvas.getContext('2d', { willReadFrequently: true });
+  return (video) => {
+    const { videoWidth: width, videoHeight: height } = video;
+    if (!context || !width || !height) return null;
+    if (canvas.width !== width) canvas.width = width;
+    if (canvas.height !== height) canvas.height = height;
+    context.drawImage(video, 0, 0);
+    return context.getImageData(0, 0, width, height);
   };
 }
 

@@ -181,7 +181,8 @@ export function MirrorPanel({ recording, preRoll = false, getOnsets, getResult, 
   const [status, setStatus] = useState<CameraStatus>({ state: 'idle' });
   const [shown, setShown] = useState<MirrorDisplay | null>(null);
   const [ownDocked, setOwnDocked] = useState(false);
-  // The last take's verdict, on the card for tests: a usable take with nothing to say shows nothing.
+  // The last take's verdict and what it found, on the card for tests: a usable take with nothing to
+  // say shows nothing, and a finding under its showing threshold is not shown.
   const [lastTake, setLastTake] = useState<MirrorNotes | null>(null);
   const docked = hostDocked ?? ownDocked;
   const setDocked = onDockedChange ?? setOwnDocked;
@@ -287,7 +288,9 @@ export function MirrorPanel({ recording, preRoll = false, getOnsets, getResult, 
   return (
     <section ref={card} className="card mirror-panel" data-mirror={status.state} data-docked={floating}
       data-dragging={dock.dragging} data-placed={dock.place !== null} style={style}
-      data-take={lastTake ? (lastTake.usable ? 'usable' : 'unusable') : undefined} data-strokes-seen={lastTake?.fusion?.gesturesSeen}>
+      data-take={lastTake ? (lastTake.usable ? 'usable' : 'unusable') : undefined} data-strokes-seen={lastTake?.fusion?.gesturesSeen}
+      data-proven={lastTake?.fusion?.proven} data-drift={lastTake?.usable ? lastTake.driftPalms.toFixed(2) : undefined}
+      data-findings={lastTake?.fusion?.findings.map((f) => `${f.kind}:${f.noteIndices.join(' ')}`).join(';')}>
       <header className="mirror-head" {...(floating ? dock.handlers : {})}>
         <div>
           <h2>{translate('vision.title')}</h2>
