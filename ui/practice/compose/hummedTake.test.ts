@@ -6,7 +6,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { afterAll, describe, expect, it } from 'vitest';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { instrumentById, neutralAudioProfile } from '../../model/instruments';
 import type { OnsetIn } from '../grading/segmenter';
 import type { SmoothFrame } from './smoothing';
@@ -47,9 +47,17 @@ function renderAndAnalyse(folder: string): { truth: Truth; frames: SmoothFrame[]
 }
 
 describe.skipIf(missing.length > 0)('a hummed take through ludara-analyze', () => {
-  const folder = mkdtempSync(join(tmpdir(), 'ludara-hum-'));
-  afterAll(() => rmSync(folder, { recursive: true, force: true }));
-  const take = renderAndAnalyse(folder);
+  // Rendered before the tests rather than while they are collected: a skipped suite is still
+  // collected, and the rendering would fail it for want of the analyser.
+  let take: ReturnType<typeof renderAndAnalyse>;
+  let folder = '';
+  beforeAll(() => {
+    folder = mkdtempSync(join(tmpdir(), 'ludara-hum-'));
+    take = renderAndAnalyse(folder);
+  }, 120_000);
+  afterAll(() => {
+    if (folder) rmSync(folder, { recursive: true, force: true });
+  });
 
   it.each([
     ['hummed', 'voice'],
