@@ -4,6 +4,7 @@
 
 import type { Melody as SavedMelody, MelodyNote as SavedNote } from '../store/progressStore';
 import type { Melody, MelodyNote } from './melody';
+import { markStoredTriplets } from './rhythm';
 
 export function toStored(melody: Melody): Pick<SavedMelody, 'bpm' | 'notes'> {
   return {
@@ -31,5 +32,5 @@ export function fromStored(saved: Pick<SavedMelody, 'bpm' | 'notes'>): Melody {
     loose: false,
     edited: hasSeconds(note) ? note.edited : true,
   }));
-  return { bpm: saved.bpm, bpmGuessed: false, notes };
+  return { bpm: saved.bpm, bpmGuessed: false, notes: markStoredTriplets(notes) };
 }

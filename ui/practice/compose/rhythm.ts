@@ -100,6 +100,28 @@ export function findTriplets(notes: readonly MelodyNote[], beatSeconds: number):
   return result;
 }
 
+const isTripletValue = (beats: number): boolean => tripletSpans.some((span) => Math.abs(beats - span / 3) < 1e-9);
+
+/**
+ * Marks the triplets of a melody read back from the store, which keeps their beats (a third of
+ * half a beat, a beat or two beats, values no plain note takes) but no mark: three pitched notes
+ * in a row holding the same such value are one triplet.
+ */
+export function markStoredTriplets(notes: readonly MelodyNote[]): MelodyNote[] {
+  const result = [...notes];
+  let i = 0;
+  while (i + 2 < result.length) {
+    const three = result.slice(i, i + 3);
+    if (three.every((n) => !n.rest && isTripletValue(n.beats) && Math.abs(n.beats - three[0].beats) < 1e-9)) {
+      for (let k = i; k < i + 3; k++) result[k] = { ...result[k], tuplet: 3 };
+      i += 3;
+    } else {
+      i += 1;
+    }
+  }
+  return result;
+}
+
 /** Consecutive triplet notes, three at a time, as index triples for the staff. */
 export function tripletGroups(notes: readonly { tuplet?: number }[]): [number, number, number][] {
   const groups: [number, number, number][] = [];
