@@ -43,8 +43,12 @@ export function freePort() {
   });
 }
 
-/** The dev server on a free port, with its own dependency cache so parallel runs do not collide. */
+/**
+ * The dev server on a free port, with its own dependency cache so parallel runs do not collide;
+ * under run.mjs, the server it started for every file (LUDARA_UI_URL), which closing leaves running.
+ */
 export async function startDevServer() {
+  if (process.env.LUDARA_UI_URL) return { baseUrl: process.env.LUDARA_UI_URL, async close() {} };
   const port = await freePort();
   const cacheDir = await mkdtemp(join(tmpdir(), 'ludara-vite-'));
   const server = await createServer({
@@ -135,14 +139,17 @@ export async function startUi(options = {}) {
   };
 }
 
-/** The whole shell on a fresh page with an empty store holding only the given settings. */
+/**
+ * The whole shell on a fresh page with an empty store holding only the given settings. The store
+ * is written from an image of the same origin, so the shell is loaded once, already on it.
+ */
 export async function openShell(ui, settings = {}) {
-  const opened = await ui.open('/index.html');
+  const opened = await ui.open('/icons/32x32.png');
   await opened.page.evaluate((stored) => {
     localStorage.clear();
     localStorage.setItem('ludara/v1', JSON.stringify({ settings: stored }));
   }, settings);
-  await opened.page.reload();
+  await opened.page.goto(new URL('/index.html', opened.page.url()).href);
   await opened.page.waitForSelector('.sidebar');
   return opened;
 }
