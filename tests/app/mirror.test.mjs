@@ -75,6 +75,10 @@ test('the mirror starts on the synthetic camera, runs the landmarker and stops c
   assert.ok(drawn, 'the mirror view was drawn');
   assert.ok(await waitFor(() => driver.executeScript(
     'return !!document.querySelector(".mirror-panel [data-check=light]")'), 5000), 'the checklist is shown');
+  // The rate the loop keeps on this camera (no hands in its picture), once past the start-up.
+  await new Promise((resolve) => setTimeout(resolve, 5000));
+  const rate = await driver.executeScript('return Number(document.querySelector(".mirror-panel [data-part=status]")?.dataset.fps ?? 0)');
+  console.log(`the mirror on WebKit's synthetic camera: ${rate} processed frames a second, one every ${(1000 / Math.max(rate, 1)).toFixed(0)} ms`);
 
   assert.ok(await clickButton(driver, 'أوقف الكاميرا'), 'the switch-off button');
   assert.ok(await waitFor(async () => (await mirrorState(driver)) === 'idle', 5000), 'the mirror went idle');
