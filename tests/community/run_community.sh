@@ -4,8 +4,9 @@
 # service started as `./ludara serve` starts it (SQLite, a release folder), accounts opened with
 # the administrator's tool, and tests/app/community.test.mjs driving the application.
 # usage: tests/community/run_community.sh <build-dir>
-# The application is built in <build-dir>-community: the service's address and authority are
-# build settings, so the folder it is given is never reconfigured.
+# The application is built in <build-dir>-community, sharing the given folder's compiler cache: the
+# service's address and authority are build settings, so the folder it is given is never
+# reconfigured. The service is the one built in the given folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 given=$(cd "${1:?usage: run_community.sh <build-dir>}" && pwd)
@@ -22,22 +23,24 @@ trap cleanup EXIT
 
 # The build's own lines are kept out of the way, and shown when it fails.
 build() {
-  nice -n 5 cmake --build "$own" -j 2 --target "$@" >"$work/build.log" || { tail -n 40 "$work/build.log" >&2; return 1; }
+  local folder=$1
+  shift
+  nice -n 5 cmake --build "$folder" -j 2 --target "$@" >"$work/build.log" || { tail -n 40 "$work/build.log" >&2; return 1; }
 }
 
 port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 url=https://localhost:$port
 
 cmake -S "$root" -B "$own" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUDARA_BUILD_APP=ON \
-  -DLUDARA_BUILD_SERVICE=ON -DLUDARA_BUILD_TESTS=OFF -DLUDARA_BUILD_BENCH=OFF \
+  -DLUDARA_BUILD_SERVICE=OFF -DLUDARA_BUILD_TESTS=OFF -DLUDARA_BUILD_BENCH=OFF \
   -DLUDARA_DEV_BUILD=OFF -DLUDARA_SANITIZE= -DLUDARA_SERVICE_BASE_URL="$url" \
-  -DLUDARA_SERVICE_ROOTS="$work/service/authority.pem" >/dev/null
-build ludara-service ludara-service-admin
+  -DLUDARA_SERVICE_ROOTS="$work/service/authority.pem" -DLUDARA_CCACHE_DIR="$given/ccache" >/dev/null
+build "$given" ludara-service ludara-service-admin
 
 # `./ludara serve` makes the authority and the certificate for localhost in its folder on first
 # start; the application is built to trust that authority once it exists.
 mkdir -p "$work/service/releases"
-LUDARA_BUILD_DIR=$own LUDARA_SERVICE_HOME=$work/service "$root/ludara" serve --port "$port" \
+LUDARA_BUILD_DIR=$given LUDARA_SERVICE_HOME=$work/service "$root/ludara" serve --port "$port" \
   >"$work/service.log" 2>&1 &
 server=$!
 answers() { [ -f "$work/service/authority.pem" ] && curl -s --cacert "$work/service/authority.pem" -o /dev/null "$url/"; }
@@ -47,9 +50,9 @@ for _ in $(seq 1 300); do
   sleep 0.2
 done
 answers || { echo "the service did not start:" >&2; cat "$work/service.log" >&2; exit 1; }
-build ludara
+build "$own" ludara
 
-admin=$own/service/ludara-service-admin
+admin=$given/service/ludara-service-admin
 db=$work/service/service.db
 # username:Arabic name:grant; the camera assist's account is the only one that holds its grant.
 # Each student chooses the password on the one-time link the tool prints, as a student would.
