@@ -5,6 +5,7 @@ import './practice/shell/shell.css';
 import { announceReady } from './practice/audio/bridge';
 import { afterFirstFrame } from './practice/shell/firstFrame';
 import { App } from './practice/shell/App';
+import { startUp } from './practice/shell/startUp';
 import { TopBoundary } from './practice/shell/boundaries';
 
 // Tell the Core the window may be shown once the first frame is drawn. Without the Core nothing
@@ -24,6 +25,7 @@ function Root() {
   );
 }
 
+void startUp();
 void bundledFacesLoaded().then(() =>
   createRoot(document.getElementById('root')!).render(
     <StrictMode>
