@@ -74,6 +74,7 @@ std::string isoTime(Millis millis);
 
 void addAccountRoutes(httplib::Server& server, Context& context);
 void addRoomRoutes(httplib::Server& server, Context& context);
+inline constexpr const char* kPollPath = "/api/rooms/poll";
 void addMaterialRoutes(httplib::Server& server, Context& context);
 // The page of the one-time link on which a student chooses the password.
 void addPasswordRoutes(httplib::Server& server, Context& context);

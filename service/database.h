@@ -38,6 +38,9 @@ class Database {
   // Runs `work` in one transaction on one connection: committed when it returns, rolled back
   // when it throws (the exception goes on).
   virtual void transaction(const std::function<void(SqlSession&)>& work) = 0;
+  // The same for work that only reads: on SQLite it takes no write lock, so other processes
+  // on the same file go on writing.
+  virtual void read(const std::function<void(SqlSession&)>& work) = 0;
   // Runs `work` in a transaction that no other process migrating the same database overlaps.
   virtual void exclusive(const std::function<void(SqlSession&)>& work) = 0;
 };

@@ -15,7 +15,8 @@ const char* const kUsage =
     "usage: ludara-service --cert FILE --key FILE --public-url https://HOST[:PORT]\n"
     "         [--host ADDRESS] [--port N] [--releases FOLDER] [--threads N]\n"
     "         [--db FILE | --postgres CONNINFO [--connections N]]\n"
-    "         [--per-address-per-minute N] [--per-account-per-minute N]\n";
+    "         [--per-address-per-minute N] [--per-account-per-minute N]\n"
+    "         [--connections-per-address N] [--trusted-proxy ADDRESS]\n";
 
 // Blocks the stop signals in every thread, so that only `waiter` receives them and stops the
 // service outside a signal handler.
@@ -68,6 +69,9 @@ int main(int argc, char** argv) {
         o.integer("per-address-per-minute", config.limits.perAddressPerMinute);
     config.limits.perAccountPerMinute =
         o.integer("per-account-per-minute", config.limits.perAccountPerMinute);
+    config.connections.perAddress =
+        o.integer("connections-per-address", config.connections.perAddress);
+    config.trustedProxy = o.get("trusted-proxy", "");
     Store store(openDatabase(o, o.integer("connections", 16)));
     Service service(config, store);
     std::thread waiter = stopOnSignal(service);

@@ -105,16 +105,15 @@ class PostgresDatabase final : public Database {
     m_open = 1;
   }
 
-  void transaction(const std::function<void(SqlSession&)>& work) override {
-    run(work, false);
-  }
-  void exclusive(const std::function<void(SqlSession&)>& work) override { run(work, true); }
+  void transaction(const std::function<void(SqlSession&)>& work) override { run(work, "BEGIN", false); }
+  void read(const std::function<void(SqlSession&)>& work) override { run(work, "BEGIN READ ONLY", false); }
+  void exclusive(const std::function<void(SqlSession&)>& work) override { run(work, "BEGIN", true); }
 
  private:
-  void run(const std::function<void(SqlSession&)>& work, bool exclusive) {
+  void run(const std::function<void(SqlSession&)>& work, const char* begin, bool exclusive) {
     std::unique_ptr<PostgresSession> session = borrow();
     try {
-      session->command("BEGIN");
+      session->command(begin);
       // Held until the transaction ends: processes starting together migrate one at a time.
       if (exclusive) session->command("SELECT pg_advisory_xact_lock(7175011)");
       work(*session);

@@ -108,12 +108,27 @@ struct RoomRoutes {
     return answer(code, me);
   }
 
+  // Each member of a room calls this twice a second: the address's and the account's limits,
+  // the credential, the member's reading and the room read back are one transaction. A refusal
+  // is an answer too: what it counted stays counted.
   Json poll(const httplib::Request& req) {
-    const Caller me = c.authenticate(req);
     const Json body = objectBody(req);
     const std::string code = normalisedCode(body);
-    if (!c.store.poll(code, me.account.id, reading(body), c.now())) notMember(me, code);
-    return answer(code, me);
+    const Reading heard = reading(body);
+    Json room;
+    std::optional<ApiError> refusal;
+    c.store.atomically([&] {
+      try {
+        c.limit("address", c.clientAddress(req), 60, c.config.limits.perAddressPerMinute);
+        const Caller me = c.authenticate(req);
+        if (!c.store.poll(code, me.account.id, heard, c.now())) notMember(me, code);
+        room = answer(code, me);
+      } catch (const ApiError& error) {
+        refusal = error;
+      }
+    });
+    if (refusal) throw *refusal;
+    return room;
   }
 
   static Reading reading(const Json& body) {
@@ -173,7 +188,7 @@ void addRoomRoutes(httplib::Server& s, Context& c) {
   auto routes = std::make_shared<RoomRoutes>(RoomRoutes{c});
   addJsonRoute(s, "POST", "/api/rooms/create", [routes](auto& req) { return routes->create(req); });
   addJsonRoute(s, "POST", "/api/rooms/join", [routes](auto& req) { return routes->join(req); });
-  addJsonRoute(s, "POST", "/api/rooms/poll", [routes](auto& req) { return routes->poll(req); });
+  addJsonRoute(s, "POST", kPollPath, [routes](auto& req) { return routes->poll(req); });
   addJsonRoute(s, "POST", "/api/rooms/start", [routes](auto& req) { return routes->start(req); });
   addJsonRoute(s, "POST", "/api/rooms/leave", [routes](auto& req) { return routes->leave(req); });
 }

@@ -129,7 +129,9 @@ struct Service::Impl {
       if (req.method != "GET" && req.method != "HEAD" && req.method != "POST")
         throw ApiError(404, "not_found");
       forgetOldRecords();
-      context.limit("address", context.clientAddress(req), 60, config.limits.perAddressPerMinute);
+      // A poll counts its address in the one transaction it runs.
+      if (req.path != kPollPath)
+        context.limit("address", context.clientAddress(req), 60, config.limits.perAddressPerMinute);
       return httplib::Server::HandlerResponse::Unhandled;
     } catch (const ApiError& error) {
       replyError(res, error);

@@ -113,6 +113,10 @@ class SqliteDatabase final : public Database {
     // IMMEDIATE takes the write lock up front, so two processes never deadlock upgrading.
     run("BEGIN IMMEDIATE", work);
   }
+  void read(const std::function<void(SqlSession&)>& work) override {
+    std::lock_guard lock(m_mutex);
+    run("BEGIN DEFERRED", work);
+  }
   void exclusive(const std::function<void(SqlSession&)>& work) override {
     std::lock_guard lock(m_mutex);
     run("BEGIN EXCLUSIVE", work);

@@ -69,9 +69,47 @@ void befriend(SqlSession& s, std::string_view a, std::string_view b, Millis now)
 
 Store::Store(std::unique_ptr<Database> database) : m_db(std::move(database)) { migrate(*m_db); }
 
+namespace {
+
+// The transaction `atomically` holds open on this thread, and the store it belongs to.
+thread_local const Store* t_store = nullptr;
+thread_local SqlSession* t_session = nullptr;
+
+}  // namespace
+
+void Store::atomically(const std::function<void()>& work) {
+  within([&](SqlSession&) { work(); });
+}
+
+void Store::within(const std::function<void(SqlSession&)>& work) {
+  if (t_store == this) return work(*t_session);
+  m_db->transaction([&](SqlSession& s) {
+    t_store = this;
+    t_session = &s;
+    try {
+      work(s);
+    } catch (...) {
+      t_store = nullptr;
+      throw;
+    }
+    t_store = nullptr;
+  });
+}
+
+void Store::reading(const std::function<void(SqlSession&)>& work) {
+  if (t_store == this) return work(*t_session);
+  m_db->read(work);
+}
+
 SqlRows Store::run(std::string_view sql, const SqlParams& params) {
   SqlRows rows;
-  m_db->transaction([&](SqlSession& s) { rows = s.query(sql, params); });
+  within([&](SqlSession& s) { rows = s.query(sql, params); });
+  return rows;
+}
+
+SqlRows Store::look(std::string_view sql, const SqlParams& params) {
+  SqlRows rows;
+  reading([&](SqlSession& s) { rows = s.query(sql, params); });
   return rows;
 }
 
@@ -86,7 +124,7 @@ bool Store::addAccount(const Account& a, Millis now) {
 }
 
 std::optional<Account> Store::accountByName(std::string_view username) {
-  SqlRows rows = run("SELECT " + std::string(kAccountColumns) + " FROM accounts WHERE username = $1",
+  SqlRows rows = look("SELECT " + std::string(kAccountColumns) + " FROM accounts WHERE username = $1",
                      {text(username)});
   if (rows.empty()) return std::nullopt;
   return readAccount(rows[0]);
@@ -94,19 +132,19 @@ std::optional<Account> Store::accountByName(std::string_view username) {
 
 std::optional<Account> Store::accountById(std::string_view id) {
   SqlRows rows =
-      run("SELECT " + std::string(kAccountColumns) + " FROM accounts WHERE id = $1", {text(id)});
+      look("SELECT " + std::string(kAccountColumns) + " FROM accounts WHERE id = $1", {text(id)});
   if (rows.empty()) return std::nullopt;
   return readAccount(rows[0]);
 }
 
 std::vector<Account> Store::accounts() {
   return readAccounts(
-      run("SELECT " + std::string(kAccountColumns) + " FROM accounts ORDER BY username"));
+      look("SELECT " + std::string(kAccountColumns) + " FROM accounts ORDER BY username"));
 }
 
 int Store::setPasswordHash(std::string_view id, std::string_view hash) {
   int revoked = 0;
-  m_db->transaction([&](SqlSession& s) {
+  within([&](SqlSession& s) {
     s.query("UPDATE accounts SET password_hash = $2 WHERE id = $1", {text(id), text(hash)});
     revoked = int(s.query("UPDATE tokens SET revoked = 1 WHERE account_id = $1 AND revoked = 0 "
                           "RETURNING digest",
@@ -137,7 +175,7 @@ void Store::removeGrant(std::string_view id, std::string_view grant) {
 std::vector<GrantRecord> Store::grants(std::string_view id) {
   std::vector<GrantRecord> out;
   for (const SqlRow& r :
-       run("SELECT name, until_at FROM grants WHERE account_id = $1 ORDER BY name", {text(id)}))
+       look("SELECT name, until_at FROM grants WHERE account_id = $1 ORDER BY name", {text(id)}))
     out.push_back({textAt(r, 0), optionalIntegerAt(r, 1)});
   return out;
 }
@@ -160,7 +198,7 @@ void Store::addAccountRequest(const AccountRequest& r) {
 
 std::vector<AccountRequest> Store::accountRequests(std::string_view state) {
   std::vector<AccountRequest> out;
-  for (const SqlRow& r : run("SELECT id, username, name_ar, contact, note, created_at, state "
+  for (const SqlRow& r : look("SELECT id, username, name_ar, contact, note, created_at, state "
                              "FROM account_requests WHERE state = $1 ORDER BY created_at, id",
                              {text(state)}))
     out.push_back(readRequest(r));
@@ -168,7 +206,7 @@ std::vector<AccountRequest> Store::accountRequests(std::string_view state) {
 }
 
 std::optional<AccountRequest> Store::accountRequest(std::string_view id) {
-  SqlRows rows = run("SELECT id, username, name_ar, contact, note, created_at, state "
+  SqlRows rows = look("SELECT id, username, name_ar, contact, note, created_at, state "
                      "FROM account_requests WHERE id = $1",
                      {text(id)});
   if (rows.empty()) return std::nullopt;
@@ -181,7 +219,7 @@ void Store::setRequestState(std::string_view id, std::string_view state) {
 
 void Store::addPasswordLink(std::string_view digest, std::string_view accountId, Millis now,
                             Millis expiresAt) {
-  m_db->transaction([&](SqlSession& s) {
+  within([&](SqlSession& s) {
     s.query("DELETE FROM password_links WHERE account_id = $1", {text(accountId)});
     s.query("INSERT INTO password_links (digest, account_id, created_at, expires_at) "
             "VALUES ($1, $2, $3, $4)",
@@ -190,7 +228,7 @@ void Store::addPasswordLink(std::string_view digest, std::string_view accountId,
 }
 
 std::optional<Account> Store::passwordLinkAccount(std::string_view digest, Millis now) {
-  SqlRows rows = run("SELECT a.id, a.username, a.name_ar, a.contact, a.password_hash, a.expires_at, "
+  SqlRows rows = look("SELECT a.id, a.username, a.name_ar, a.contact, a.password_hash, a.expires_at, "
                      "a.suspended FROM password_links l JOIN accounts a ON a.id = l.account_id "
                      "WHERE l.digest = $1 AND l.expires_at > $2",
                      {text(digest), now});
@@ -201,7 +239,7 @@ std::optional<Account> Store::passwordLinkAccount(std::string_view digest, Milli
 std::optional<Account> Store::usePasswordLink(std::string_view digest, std::string_view hash,
                                               Millis now) {
   std::optional<Account> account;
-  m_db->transaction([&](SqlSession& s) {
+  within([&](SqlSession& s) {
     // Deleting it first makes it single-use even when two answers arrive at once.
     SqlRows spent = s.query("DELETE FROM password_links WHERE digest = $1 AND expires_at > $2 "
                             "RETURNING account_id",
@@ -223,7 +261,7 @@ void Store::addToken(std::string_view digest, const Token& t) {
 }
 
 std::optional<Token> Store::token(std::string_view digest) {
-  SqlRows rows = run("SELECT account_id, issued_at, expires_at, revoked FROM tokens "
+  SqlRows rows = look("SELECT account_id, issued_at, expires_at, revoked FROM tokens "
                      "WHERE digest = $1",
                      {text(digest)});
   if (rows.empty()) return std::nullopt;
@@ -240,7 +278,7 @@ int Store::revokeTokens(std::string_view accountId) {
 
 FriendOutcome Store::requestFriend(std::string_view fromId, std::string_view toId, Millis now) {
   FriendOutcome outcome = FriendOutcome::Requested;
-  m_db->transaction([&](SqlSession& s) {
+  within([&](SqlSession& s) {
     if (areFriends(s, fromId, toId)) {
       outcome = FriendOutcome::AlreadyFriends;
       return;
@@ -263,7 +301,7 @@ FriendOutcome Store::requestFriend(std::string_view fromId, std::string_view toI
 bool Store::respondFriend(std::string_view meId, std::string_view fromId, bool accept,
                           Millis now) {
   bool found = false;
-  m_db->transaction([&](SqlSession& s) {
+  within([&](SqlSession& s) {
     found = !s.query("DELETE FROM friend_requests WHERE from_id = $1 AND to_id = $2 "
                      "RETURNING from_id",
                      {text(fromId), text(meId)})
@@ -274,7 +312,7 @@ bool Store::respondFriend(std::string_view meId, std::string_view fromId, bool a
 }
 
 std::vector<Account> Store::friendsOf(std::string_view id) {
-  return readAccounts(run("SELECT a.id, a.username, a.name_ar, a.contact, a.password_hash, "
+  return readAccounts(look("SELECT a.id, a.username, a.name_ar, a.contact, a.password_hash, "
                           "a.expires_at, a.suspended FROM friendships f "
                           "JOIN accounts a ON a.id = f.friend_id WHERE f.account_id = $1 "
                           "ORDER BY f.created_at, a.username",
@@ -282,7 +320,7 @@ std::vector<Account> Store::friendsOf(std::string_view id) {
 }
 
 std::vector<Account> Store::waitingFor(std::string_view id) {
-  return readAccounts(run("SELECT a.id, a.username, a.name_ar, a.contact, a.password_hash, "
+  return readAccounts(look("SELECT a.id, a.username, a.name_ar, a.contact, a.password_hash, "
                           "a.expires_at, a.suspended FROM friend_requests r "
                           "JOIN accounts a ON a.id = r.from_id WHERE r.to_id = $1 "
                           "ORDER BY r.created_at, a.username",
@@ -292,7 +330,7 @@ std::vector<Account> Store::waitingFor(std::string_view id) {
 CreateOutcome Store::createRoom(const Room& room, std::string_view instrumentId, Millis now,
                                int maxRooms) {
   CreateOutcome outcome = CreateOutcome::CodeTaken;
-  m_db->transaction([&](SqlSession& s) {
+  within([&](SqlSession& s) {
     const SqlRows held = s.query("SELECT COUNT(*) FROM rooms WHERE host_id = $1", {room.hostId});
     if (integerAt(held.at(0), 0) >= maxRooms) {
       outcome = CreateOutcome::TooMany;
@@ -314,7 +352,7 @@ CreateOutcome Store::createRoom(const Room& room, std::string_view instrumentId,
 JoinOutcome Store::joinRoom(std::string_view code, std::string_view accountId,
                             std::string_view instrumentId, Millis now, int maxMembers) {
   JoinOutcome outcome = JoinOutcome::Joined;
-  m_db->transaction([&](SqlSession& s) {
+  within([&](SqlSession& s) {
     if (s.query("SELECT 1 FROM rooms WHERE code = $1", {text(code)}).empty()) {
       outcome = JoinOutcome::NoRoom;
       return;
@@ -349,14 +387,14 @@ bool Store::poll(std::string_view code, std::string_view accountId, const Readin
 }
 
 void Store::startRoom(std::string_view code, Millis startsAt) {
-  m_db->transaction([&](SqlSession& s) {
+  within([&](SqlSession& s) {
     s.query("UPDATE rooms SET starts_at = $2 WHERE code = $1", {text(code), startsAt});
     s.query("UPDATE room_members SET score = NULL WHERE code = $1", {text(code)});
   });
 }
 
 void Store::leaveRoom(std::string_view code, std::string_view accountId) {
-  m_db->transaction([&](SqlSession& s) {
+  within([&](SqlSession& s) {
     s.query("DELETE FROM room_members WHERE code = $1 AND account_id = $2", {text(code), text(accountId)});
     s.query("DELETE FROM rooms WHERE code = $1 AND NOT EXISTS "
             "(SELECT 1 FROM room_members WHERE code = $1)",
@@ -372,7 +410,7 @@ void Store::closeIdleRooms(Millis before) {
 
 std::optional<Room> Store::room(std::string_view code) {
   std::optional<Room> room;
-  m_db->transaction([&](SqlSession& s) {
+  reading([&](SqlSession& s) {
     SqlRows rows = s.query("SELECT r.code, r.host_id, a.name_ar, a.username, r.kind, "
                            "r.exercise_id, r.starts_at FROM rooms r "
                            "JOIN accounts a ON a.id = r.host_id WHERE r.code = $1",
@@ -409,7 +447,7 @@ std::int64_t Store::countHit(std::string_view bucket, Millis windowStart) {
 }
 
 std::int64_t Store::hits(std::string_view bucket, Millis windowStart) {
-  SqlRows rows = run("SELECT hits FROM rate_counters WHERE bucket = $1 AND window_start = $2",
+  SqlRows rows = look("SELECT hits FROM rate_counters WHERE bucket = $1 AND window_start = $2",
                      {text(bucket), windowStart});
   return rows.empty() ? 0 : integerAt(rows[0], 0);
 }
@@ -426,7 +464,7 @@ SqlRows Store::dump(std::string_view table) {
   const auto tables = schemaTables();
   if (std::find(tables.begin(), tables.end(), table) == tables.end())
     throw DatabaseError("no table " + std::string(table));
-  return run("SELECT * FROM " + std::string(table));
+  return look("SELECT * FROM " + std::string(table));
 }
 
 }  // namespace ludara::server

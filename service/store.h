@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -84,11 +85,15 @@ enum class JoinOutcome { Joined, NoRoom, Full };
 enum class CreateOutcome { Created, CodeTaken, TooMany };
 
 // All the service's state. Every method is one transaction, so any number of server processes
-// can share one database.
+// can share one database; `atomically` makes every method called in it one transaction.
 class Store {
  public:
   // Creates or migrates the schema.
   explicit Store(std::unique_ptr<Database> database);
+
+  // Runs `work` as one transaction: the store's methods it calls on this thread join it. The
+  // route a room polls on twice a second pays for one transaction instead of one per step.
+  void atomically(const std::function<void()>& work);
 
   // Accounts, as the administrator's tool manages them.
   bool addAccount(const Account& account, Millis now);  // false when the name is taken
@@ -156,7 +161,11 @@ class Store {
   SqlRows dump(std::string_view table);
 
  private:
+  // One statement, or a unit of work, in the transaction open on this thread or a new one.
   SqlRows run(std::string_view sql, const SqlParams& params = {});
+  SqlRows look(std::string_view sql, const SqlParams& params = {});
+  void within(const std::function<void(SqlSession&)>& work);
+  void reading(const std::function<void(SqlSession&)>& work);
 
   std::unique_ptr<Database> m_db;
 };

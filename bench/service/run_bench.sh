@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Room polling under load: 500 simulated members polling at 2 Hz for 60 s, once through one
-# service process on SQLite and once through two processes sharing one PostgreSQL server (a
-# throw-away one in a temporary folder). Prints one table row per run. Not part of the tests.
+# Room polling under load: 200 simulated members polling at 2 Hz (400 polls a second) for 30 s,
+# once through one service process on SQLite and once through two processes sharing one
+# PostgreSQL server (a throw-away one in a temporary folder). Prints one table row per run, with
+# the service's CPU per poll. Not part of the tests.
 # usage: bench/service/run_bench.sh BUILD_FOLDER [members] [seconds]
 set -euo pipefail
 build=${1:?usage: $0 BUILD_FOLDER [members] [seconds]}
-members=${2:-500}
-seconds=${3:-60}
+members=${2:-200}
+seconds=${3:-30}
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../tests/server/postgres_server.sh"
 cmake --build "$build" --target ludara-service service_load
@@ -28,12 +29,13 @@ free_port() {
   python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
 
-# Every simulated member calls from 127.0.0.1, so the per-address limit is lifted here.
+# Every simulated member calls from 127.0.0.1, so the per-address limits are lifted here.
 serve() {
   local port=$1
   shift
   "$build/service/ludara-service" --cert "$work/cert.pem" --key "$work/key.pem" \
     --public-url "https://127.0.0.1:$port" --port "$port" --per-address-per-minute 100000000 \
+    --connections-per-address 100000 \
     "$@" 2>/dev/null &
   pids+=($!)
   for _ in $(seq 100); do
@@ -44,22 +46,11 @@ serve() {
   return 1
 }
 
-# CPU seconds the service processes have used so far: with the machine shared, latency depends on
-# what else runs, but this cost per poll does not.
-service_cpu_seconds() {
-  local ticks=0 pid
-  for pid in "${pids[@]}"; do
-    ticks=$((ticks + $(awk '{print $14 + $15}' "/proc/$pid/stat")))
-  done
-  awk -v t="$ticks" -v hz="$(getconf CLK_TCK)" 'BEGIN { printf "%.1f", t / hz }'
-}
-
-# Runs the load generator and adds the service's CPU milliseconds per poll under the table.
+# Runs the load generator, which reads the service processes' CPU time from /proc itself.
 load() {
-  local row
-  row=$("$build/bench/service/service_load" "$@") || status=1
-  echo "$row"
-  cpu+=("$(echo "$row" | awk -F'|' '{print $2}' | xargs): $(service_cpu_seconds) s of service CPU for $(echo "$row" | awk -F'|' '{print $3}' | xargs) polls and the set-up calls")
+  local pid_options=() pid
+  for pid in "${pids[@]}"; do pid_options+=(--service-pid "$pid"); done
+  "$build/bench/service/service_load" "$@" "${pid_options[@]}" || status=1
 }
 
 stop_services() {
@@ -68,10 +59,9 @@ stop_services() {
   pids=()
 }
 
-echo "| run                        | polls   | rate     | errors | late  | p50 ms | p90 ms | p99 ms | max ms  |"
-echo "|----------------------------|---------|----------|--------|-------|--------|--------|--------|---------|"
+echo "| run                        | polls   | rate     | errors | late  | p50 ms | p90 ms | p99 ms | max ms  | CPU ms/poll |"
+echo "|----------------------------|---------|----------|--------|-------|--------|--------|--------|---------|-------------|"
 status=0
-cpu=()
 
 port=$(free_port)
 serve "$port" --db "$work/bench.db"
@@ -88,6 +78,5 @@ serve "$second" --postgres "$POSTGRES_CONNINFO" --connections 16
 load --label "PostgreSQL, 2 processes" --postgres "$POSTGRES_CONNINFO" \
   --port "$first" --port "$second" --ca "$work/cert.pem" --members "$members" --seconds "$seconds"
 stop_services
-printf '%s\n' "${cpu[@]}"
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 exit $status

@@ -1,9 +1,21 @@
 // Simulated room members polling the service, as the rooms screen does: each member polls its
-// room every 1/rate seconds on a connection of its own (the Core keeps none between calls).
-// Seeds its own accounts in the store first, signs them in and puts five in each room, then
-// prints one row: requests, errors, and latency percentiles in milliseconds.
+// room every 1/rate seconds on a connection of its own with a full TLS handshake (the Core keeps
+// none between calls). Sends are open-loop: each leaves at its time whether or not earlier ones
+// were answered. Each worker thread holds one TLS context with the authority loaded once, so the
+// client costs little beside the service it measures. Seeds its own accounts in the store
+// first, signs them in and puts five in each room, then prints one row: requests, errors,
+// latency percentiles in milliseconds, and the service's CPU per poll read from /proc.
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <nlohmann/json.hpp>
+#include <openssl/ssl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
 
 #include <algorithm>
 #include <chrono>
@@ -36,7 +48,77 @@ struct Settings {
   int members = 500;
   double rate = 2;
   int seconds = 60;
-  int workers = 64;
+  int workers = 128;
+  std::vector<int> servicePids;  // whose CPU time is read from /proc
+};
+
+// CPU seconds (user and system) the processes have used so far.
+double cpuSeconds(const std::vector<int>& pids) {
+  double ticks = 0;
+  for (int pid : pids) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+      if (i == 14 || i == 15) ticks += std::stod(field);
+  }
+  return ticks / double(sysconf(_SC_CLK_TCK));
+}
+
+// One worker's client: a TLS context made once, a new connection and a full handshake for every
+// call, and the reply's status read from its first line.
+class LeanClient {
+ public:
+  explicit LeanClient(const std::string& ca) : m_context(SSL_CTX_new(TLS_client_method())) {
+    SSL_CTX_load_verify_locations(m_context, ca.c_str(), nullptr);
+    SSL_CTX_set_verify(m_context, SSL_VERIFY_PEER, nullptr);
+    SSL_CTX_set_session_cache_mode(m_context, SSL_SESS_CACHE_OFF);
+  }
+  ~LeanClient() { SSL_CTX_free(m_context); }
+  LeanClient(const LeanClient&) = delete;
+  LeanClient& operator=(const LeanClient&) = delete;
+
+  // The reply's status, or 0 when the call failed.
+  int post(int port, const std::string& path, const std::string& body, const std::string& token) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(std::uint16_t(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const int on = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    timeval wait{20, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    int status = 0;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+      SSL* ssl = SSL_new(m_context);
+      SSL_set_fd(ssl, fd);
+      SSL_set1_host(ssl, "127.0.0.1");
+      if (SSL_connect(ssl) == 1) status = exchange(ssl, port, path, body, token);
+      SSL_free(ssl);
+    }
+    close(fd);
+    return status;
+  }
+
+ private:
+  static int exchange(SSL* ssl, int port, const std::string& path, const std::string& body,
+                      const std::string& token) {
+    const std::string request = "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                                "\r\nAuthorization: Bearer " + token +
+                                "\r\nContent-Type: application/json\r\nContent-Length: " +
+                                std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    if (SSL_write(ssl, request.data(), int(request.size())) <= 0) return 0;
+    std::string reply;
+    char buffer[4096];
+    int got;
+    while ((got = SSL_read(ssl, buffer, sizeof buffer)) > 0) reply.append(buffer, std::size_t(got));
+    if (reply.compare(0, 9, "HTTP/1.1 ") != 0) return 0;
+    return std::atoi(reply.c_str() + 9);
+  }
+
+  SSL_CTX* m_context;
 };
 
 httplib::Result post(int port, const std::string& ca, const std::string& path, const Json& body,
@@ -94,6 +176,7 @@ struct Results {
 void work(const std::vector<Simulated>& members, const Settings& s, Clock::time_point end,
           std::priority_queue<Due, std::vector<Due>, std::greater<>>& queue, std::mutex& qm,
           Results& results) {
+  LeanClient client(s.ca);
   const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1 / s.rate));
   for (;;) {
     Due due;
@@ -107,12 +190,12 @@ void work(const std::vector<Simulated>& members, const Settings& s, Clock::time_
     std::this_thread::sleep_until(due.at);
     const Simulated& m = members[due.member];
     const auto sent = Clock::now();
-    const auto r = post(m.port, s.ca, "/api/rooms/poll",
-                        {{"code", m.code}, {"qIndex", 138 + int(due.member % 7)}, {"cents", -4}}, m.token);
+    const Json body = {{"code", m.code}, {"qIndex", 138 + int(due.member % 7)}, {"cents", -4}};
+    const int status = client.post(m.port, "/api/rooms/poll", body.dump(), m.token);
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
     std::lock_guard lock(results.mutex);
     results.millis.push_back(ms);
-    if (!r || r->status != 200) ++results.errors;
+    if (status != 200) ++results.errors;
     if (sent - due.at > std::chrono::milliseconds(100)) ++results.late;
   }
 }
@@ -135,6 +218,8 @@ int main(int argc, char** argv) {
     s.members = o.integer("members", s.members);
     s.seconds = std::min(o.integer("seconds", s.seconds), 300);  // bounded, whatever is asked
     s.workers = o.integer("workers", s.workers);
+    if (const auto it = o.named.find("service-pid"); it != o.named.end())
+      for (const std::string& pid : it->second) s.servicePids.push_back(std::stoi(pid));
     Store store(openDatabase(o, 2));
     const std::vector<Simulated> members = seed(store, s);
 
@@ -145,18 +230,21 @@ int main(int argc, char** argv) {
       queue.push({start + std::chrono::microseconds(std::int64_t(1e6 / s.rate * double(i) / double(members.size()))), i});
     std::mutex qm;
     Results results;
+    const double cpuBefore = cpuSeconds(s.servicePids);
     std::vector<std::thread> threads;
     for (int w = 0; w < s.workers; ++w)
       threads.emplace_back([&] { work(members, s, end, queue, qm, results); });
     for (std::thread& t : threads) t.join();
+    const double cpuPerPoll = (cpuSeconds(s.servicePids) - cpuBefore) * 1000 / double(std::max<std::size_t>(1, results.millis.size()));
 
     // Polls answered per second over the time they really took: below the asked rate when the
     // generator or the service fell behind.
     auto& v = results.millis;
     const double rate = double(v.size()) / std::chrono::duration<double>(Clock::now() - start).count();
-    std::printf("| %-26s | %7zu | %6.0f/s | %6ld | %5ld | %6.1f | %6.1f | %6.1f | %7.1f |\n",
+    std::printf("| %-26s | %7zu | %6.0f/s | %6ld | %5ld | %6.1f | %6.1f | %6.1f | %7.1f | %6.2f |\n",
                 o.get("label", "").c_str(), v.size(), rate, results.errors, results.late,
-                percentile(v, 0.50), percentile(v, 0.90), percentile(v, 0.99), percentile(v, 1.0));
+                percentile(v, 0.50), percentile(v, 0.90), percentile(v, 0.99), percentile(v, 1.0),
+                cpuPerPoll);
     return results.errors == 0 ? 0 : 1;
   } catch (const std::exception& e) {
     std::cerr << "service_load: " << e.what() << "\n";
