@@ -4,12 +4,16 @@
 
 namespace ludara::platform {
 
-// The per-user temporary folder that the system gives this process.
-std::filesystem::path userTempDir();
+// The user's own folder for files the application can fetch again (on Linux, XDG_CACHE_HOME or
+// ~/.cache).
+std::filesystem::path userCacheDir();
 
-// Creates `folder` and any missing parents. The last component must end up a real folder (not
-// a symbolic link) owned by this user, so that nobody else who can write to a shared
-// temporary folder can plant or swap files inside it. False otherwise.
+// `folder` is a real folder (not a symbolic link) owned by this user that nobody else may write
+// to, so nobody else can plant or swap files inside it, or point it at another place.
+bool isOwnFolder(const std::filesystem::path& folder);
+
+// Creates `folder` and any missing parents, the last one readable by this user only (0700).
+// False unless it then passes isOwnFolder.
 bool ensureOwnFolder(const std::filesystem::path& folder);
 
 // Writes `bytes` to `folder`/`name` (`name` a plain file name), replacing any file of that name. The bytes go to a hidden

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/app_config.h"
 #include "core/platform/files.h"
 #include "core/service/http_exchange.h"
 #include "core/service/service_reply.h"
@@ -70,14 +71,18 @@ std::optional<std::string> percentDecoded(std::string_view path) {
   return out;
 }
 
+bool isControl(char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }
+
 // A path that names one file exactly as written: the client or a server in between would
 // resolve dot segments and collapse empty ones, and may read a backslash as a separator, which
-// would lead out of the download folder after the prefix was checked.
+// would lead out of the download folder after the prefix was checked. Control characters, such
+// as a NUL that cuts a name short on the server, name no published file either.
 bool isPlainPath(std::string_view path) {
   if (path.find_first_of("?#") != std::string_view::npos) return false;
   const std::optional<std::string> decoded = percentDecoded(path);
   if (!decoded || decoded->empty() || decoded->front() != '/' ||
-      decoded->find('\\') != std::string::npos) {
+      decoded->find('\\') != std::string::npos ||
+      std::any_of(decoded->begin(), decoded->end(), isControl)) {
     return false;
   }
   std::string_view rest = std::string_view(*decoded).substr(1);
@@ -98,6 +103,8 @@ bool isUpdateFile(const fs::path& path) {
   if (path.native().find('\0') != std::string::npos) return false;
   const fs::path folder = updateFolder();
   if (!strictlyInside(path, folder) || hasParentComponent(path)) return false;
+  // A folder that someone else made, or made into a link, could show anything on this machine.
+  if (!platform::isOwnFolder(folder)) return false;
   std::error_code ec;
   if (!fs::is_regular_file(path, ec)) return false;
   const fs::path real = fs::canonical(path, ec);
@@ -108,7 +115,7 @@ bool isUpdateFile(const fs::path& path) {
 
 }  // namespace
 
-fs::path updateFolder() { return platform::userTempDir() / "ludara-updates"; }
+fs::path updateFolder() { return platform::userCacheDir() / config::kBundleId / "updates"; }
 
 bool isAcceptedFileName(std::string_view name) {
   if (name.empty() || name.size() > kLongestFileName || name.front() == '.') return false;

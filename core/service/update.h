@@ -8,7 +8,8 @@
 
 namespace ludara::service {
 
-// "ludara-updates" in the user's temporary folder.
+// "updates" in the application's folder of the user's cache folder: a shared temporary folder
+// would let another user plant the folder, or a link in its place, before the first download.
 std::filesystem::path updateFolder();
 
 // 1 to 120 bytes of ASCII letters, digits, "-", "." and "_", not beginning with ".".

@@ -330,7 +330,8 @@ describe('the community against the reference service', { skip }, () => {
       writeFileSync(path.join(releases, 'release.json'), JSON.stringify({
         version: '0.3.1', notes: 'إصلاحات', files: { 'linux-x86_64': file },
       }));
-      const session = await openSession(freshHome());
+      const home = freshHome();
+      const session = await openSession(home);
       try {
         const { driver } = session;
         await openScreen(driver, 'settings', '[data-card="update"]');
@@ -345,8 +346,8 @@ describe('the community against the reference service', { skip }, () => {
         assert.deepEqual(whileFetching, ['جارٍ التنزيل والتحقّق…', true]);
         await waitForSelector(driver, '[data-update="verified"]', 30000);
 
-        // The Core saves what it verified in its own folder of the temporary one, by the file's name.
-        const downloaded = path.join(process.env.TMPDIR || '/tmp', 'ludara-updates', file);
+        // The Core saves what it verified in its own folder of the user's cache, by the file's name.
+        const downloaded = path.join(home, 'cache', 'app.ludara.Ludara', 'updates', file);
         assert.ok(readFileSync(downloaded).equals(bytes));
         const revealed = await invoke(driver, 'reveal_file', { path: downloaded });
         assert.equal(revealed.ok && revealed.value.ok, true, JSON.stringify(revealed));

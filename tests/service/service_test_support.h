@@ -57,24 +57,24 @@ inline Outcome invoke(const Dispatcher& d, const std::string& name, const Json& 
 }
 
 // The loopback test service, the service commands wired to a recording desktop, and a fresh
-// TMPDIR, for one test.
+// folder for one test that also serves as the user's cache folder (XDG_CACHE_HOME).
 class ServiceTest : public ::testing::Test {
  protected:
   ServiceTest() : m_desktop(m_launcher) {
     service::loopback::usePort(m_server.port());
     service::registerServiceCommands(m_dispatcher, m_desktop);
-    const char* previous = std::getenv("TMPDIR");
-    if (previous != nullptr) m_previousTmpdir = previous;
+    const char* previous = std::getenv("XDG_CACHE_HOME");
+    if (previous != nullptr) m_previousCache = previous;
     std::string pattern = (std::filesystem::temp_directory_path() / "ludara-svc-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     m_tmp = pattern;
-    ::setenv("TMPDIR", m_tmp.c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", m_tmp.c_str(), 1);
   }
   ~ServiceTest() override {
-    if (m_previousTmpdir) {
-      ::setenv("TMPDIR", m_previousTmpdir->c_str(), 1);
+    if (m_previousCache) {
+      ::setenv("XDG_CACHE_HOME", m_previousCache->c_str(), 1);
     } else {
-      ::unsetenv("TMPDIR");
+      ::unsetenv("XDG_CACHE_HOME");
     }
     std::filesystem::remove_all(m_tmp);
   }
@@ -90,7 +90,7 @@ class ServiceTest : public ::testing::Test {
   WorkerPool m_pool{4};
   Dispatcher m_dispatcher{m_pool};
   std::filesystem::path m_tmp;
-  std::optional<std::string> m_previousTmpdir;
+  std::optional<std::string> m_previousCache;
 };
 
 }  // namespace ludara::testing

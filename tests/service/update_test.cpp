@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "core/service/sha256.h"
@@ -63,7 +66,7 @@ class UpdateDownload : public ServiceTest {
     EXPECT_TRUE(o.ok) << o.rejection;
     return o.value;
   }
-  fs::path folder() const { return m_tmp / "ludara-updates"; }
+  fs::path folder() const { return m_tmp / "app.ludara.Ludara" / "updates"; }
   std::string saved(const std::string& name) const {
     return Json{{"ok", true},
                 {"body", {{"path", (folder() / name).string()}, {"bytes", m_installer.size()}}}}
@@ -108,6 +111,10 @@ TEST_F(UpdateDownload, ChecksEveryStepBeforeSaving) {
       {"a query", file + "?v=1", m_digest, "a", kFailed, false},
       {"a fragment", file + "#top", m_digest, "a", kFailed, false},
       {"a malformed escape", base() + "/dl/ludara.AppImage%2", m_digest, "a", kFailed, false},
+      {"an encoded NUL", base() + "/dl/x%00.bin", m_digest, "a", kFailed, false},
+      {"an encoded line feed", base() + "/dl/x%0a.bin", m_digest, "a", kFailed, false},
+      {"an encoded delete", base() + "/dl/x%7F.bin", m_digest, "a", kFailed, false},
+      {"a raw tab", base() + "/dl/x\t.bin", m_digest, "a", kFailed, false},
       {"dots inside a deeper name", base() + "/dl/0.4.0/ludara..AppImage", m_digest, "deeper.AppImage",
        saved("deeper.AppImage"), true},
       {"name with a slash", file, m_digest, "a/b", kFailed, false},
@@ -150,12 +157,58 @@ TEST_F(UpdateDownload, ReplacesAFileOnlyWithVerifiedBytes) {
   EXPECT_EQ(listing(folder()), std::vector<std::string>{"same.bin"});
 }
 
-TEST_F(UpdateDownload, RefusesAnUpdateFolderThatIsALink) {
-  // In a shared temporary folder, someone else could have put a link there first.
-  fs::create_directories(m_tmp / "elsewhere");
-  fs::create_directory_symlink(m_tmp / "elsewhere", folder());
-  EXPECT_EQ(download(base() + "/dl/ludara.AppImage", m_digest, "a").dump(), kFailed);
-  EXPECT_TRUE(listing(m_tmp / "elsewhere").empty());
+TEST_F(UpdateDownload, KeepsDownloadsInAFolderOfTheUsersCacheThatOnlyTheUserCanOpen) {
+  const Json got = download(base() + "/dl/ludara.AppImage", m_digest, "ludara.AppImage");
+  ASSERT_TRUE(got["ok"].get<bool>()) << got.dump();
+  EXPECT_EQ(got["body"]["path"], (m_tmp / "app.ludara.Ludara/updates/ludara.AppImage").string());
+  EXPECT_EQ(fs::status(folder()).permissions() & fs::perms::all, fs::perms::owner_all);
+}
+
+// Whoever could make the folder, or a link in its place, could have the file manager show any
+// file of this machine (a link to /etc shows /etc/shadow) and could swap what was downloaded.
+TEST_F(UpdateDownload, UsesNoUpdateFolderThatIsNotTheUsersAlone) {
+  struct Case {
+    const char* name;
+    std::function<void()> make;
+  };
+  const fs::path elsewhere = m_tmp / "elsewhere";
+  const Case cases[] = {
+      {"a link to another folder",
+       [&] { fs::create_directory_symlink(elsewhere, folder()); }},
+      {"a folder others may write to",
+       [&] {
+         fs::create_directory(folder());
+         fs::permissions(folder(), fs::perms::all);
+       }},
+      {"a folder its group may write to",
+       [&] {
+         fs::create_directory(folder());
+         fs::permissions(folder(), fs::perms::owner_all | fs::perms::group_all);
+       }},
+      {"a folder of another user",
+       [&] {
+         fs::create_directory(folder());
+         if (::chown(folder().c_str(), 65534, 65534) != 0) fs::remove(folder());
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(folder());
+    fs::remove_all(elsewhere);
+    fs::create_directories(elsewhere);
+    fs::create_directories(folder().parent_path());
+    writeFile(elsewhere / "shadow", "secret");
+    c.make();
+    if (!fs::exists(folder())) {
+      GTEST_LOG_(INFO) << "skipped: only root can give a folder to another user";
+      continue;
+    }
+    if (!fs::is_symlink(folder())) writeFile(folder() / "shadow", "secret");
+    EXPECT_EQ(download(base() + "/dl/ludara.AppImage", m_digest, "a").dump(), kFailed);
+    EXPECT_EQ(run("reveal_file", {{"path", (folder() / "shadow").string()}}).value.dump(), kFailed);
+    EXPECT_FALSE(fs::exists(folder() / "a"));
+  }
+  EXPECT_TRUE(m_launcher.attempts().empty());
 }
 
 using RevealAndOpen = UpdateDownload;
@@ -165,8 +218,9 @@ TEST_F(RevealAndOpen, RevealOnlyRegularFilesOfTheUpdateFolder) {
   ASSERT_TRUE(got["ok"].get<bool>()) << got.dump();
   const std::string downloaded = got["body"]["path"].get<std::string>();
   writeFile(m_tmp / "outside.bin", "x");
-  fs::create_directories(m_tmp / "ludara-updates-other");
-  writeFile(m_tmp / "ludara-updates-other" / "a.bin", "x");
+  const fs::path other = folder().string() + "-other";
+  fs::create_directories(other);
+  writeFile(other / "a.bin", "x");
   fs::create_directories(folder() / "sub");
   fs::create_symlink(m_tmp / "outside.bin", folder() / "escape.bin");
   fs::create_symlink(folder() / "ludara.AppImage", folder() / "alias.AppImage");
@@ -178,14 +232,14 @@ TEST_F(RevealAndOpen, RevealOnlyRegularFilesOfTheUpdateFolder) {
   };
   const Case cases[] = {
       {"outside the folder", (m_tmp / "outside.bin").string(), false},
-      {"a folder whose name only begins the same", (m_tmp / "ludara-updates-other/a.bin").string(), false},
-      {"through ..", (folder() / "../ludara-updates/ludara.AppImage").string(), false},
+      {"a folder whose name only begins the same", (other / "a.bin").string(), false},
+      {"through ..", (folder() / "../updates/ludara.AppImage").string(), false},
       {"through .. that stays inside", (folder() / "sub/../ludara.AppImage").string(), false},
       {"the folder itself", folder().string(), false},
       {"the folder with a trailing slash", folder().string() + "/", false},
       {"a sub-folder", (folder() / "sub").string(), false},
       {"a missing file", (folder() / "missing.AppImage").string(), false},
-      {"a relative path", "ludara-updates/ludara.AppImage", false},
+      {"a relative path", "updates/ludara.AppImage", false},
       {"a link that leads outside", (folder() / "escape.bin").string(), false},
       {"a NUL byte after a real file's name", downloaded + std::string("\0junk", 5), false},
       {"a link to a file inside", (folder() / "alias.AppImage").string(), true},

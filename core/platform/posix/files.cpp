@@ -37,15 +37,19 @@ std::string hiddenPartName(std::string_view name) {
 
 }  // namespace
 
+bool isOwnFolder(const fs::path& folder) {
+  struct stat info {};
+  if (::lstat(folder.c_str(), &info) != 0) return false;
+  return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 bool ensureOwnFolder(const fs::path& folder) {
   std::error_code ec;
   if (folder.has_parent_path()) fs::create_directories(folder.parent_path(), ec);
   if (ec) return false;
-  // Private from the start: a shared temporary folder is writable by everyone.
+  // Private from the start, rather than made private after a moment of being open to others.
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
-  struct stat info {};
-  if (::lstat(folder.c_str(), &info) != 0) return false;
-  return S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & S_IWOTH) == 0;
+  return isOwnFolder(folder);
 }
 
 bool replaceFile(const fs::path& folder, std::string_view name, std::string_view bytes) {
