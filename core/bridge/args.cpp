@@ -101,8 +101,12 @@ std::int32_t Args::int32(std::string_view key) const {
 }
 
 std::uint32_t Args::uint32(std::string_view key) const {
+  return uint32Within(key, 0, std::numeric_limits<std::uint32_t>::max());
+}
+
+std::uint32_t Args::uint32Within(std::string_view key, std::uint32_t lo, std::uint32_t hi) const {
   std::string why;
-  auto n = wholeNumber(require(key), 0, std::numeric_limits<std::uint32_t>::max(), why);
+  auto n = wholeNumber(require(key), lo, hi, why);
   if (!n) refuse(key, why);
   return static_cast<std::uint32_t>(*n);
 }

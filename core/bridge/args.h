@@ -42,6 +42,8 @@ class Args {
   std::optional<std::string> optionalText(std::string_view key) const;
   std::int32_t int32(std::string_view key) const;
   std::uint32_t uint32(std::string_view key) const;
+  // A uint32 that must also lie within [lo, hi]; a value outside is refused, not clamped.
+  std::uint32_t uint32Within(std::string_view key, std::uint32_t lo, std::uint32_t hi) const;
   float float32(std::string_view key) const;
   double float64(std::string_view key) const;
   // Any JSON value, passed on unchanged; only absence is refused.

@@ -129,6 +129,31 @@ TEST(AudioCommands, RejectBadArgumentsWithoutPosting) {
   }
 }
 
+TEST(AudioCommands, RefuseAMetronomeBeyondItsBoundsNamingThem) {
+  struct Case {
+    const char* args;
+    const char* refusal;  // null when accepted
+  };
+  const Case cases[] = {
+      {R"({"bpm":120,"beatsPerBar":4,"countInBars":8})", nullptr},
+      {R"({"bpm":120,"beatsPerBar":32,"countInBars":0})", nullptr},
+      {R"({"bpm":120,"beatsPerBar":4,"countInBars":9})",
+       "invalid argument `countInBars` for command `start_metronome`: the number 9 is outside 0 to 8"},
+      {R"({"bpm":120,"beatsPerBar":4,"countInBars":2147483648})",
+       "invalid argument `countInBars` for command `start_metronome`: the number 2147483648 is outside 0 to 8"},
+      {R"({"bpm":120,"beatsPerBar":4294967295,"countInBars":1})",
+       "invalid argument `beatsPerBar` for command `start_metronome`: the number 4294967295 is outside 0 to 32"},
+  };
+  Fixture f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const Outcome outcome = invoke(f.dispatcher, "start_metronome", Json::parse(c.args));
+    EXPECT_EQ(outcome.ok, c.refusal == nullptr);
+    EXPECT_EQ(outcome.rejection, c.refusal ? c.refusal : "");
+    EXPECT_EQ(f.posted().size(), c.refusal ? 0u : 1u);
+  }
+}
+
 TEST(AudioCommands, RefuseAMelodyLongerThanTheBoundBeforeReadingItsNotes) {
   struct Case {
     std::size_t notes;

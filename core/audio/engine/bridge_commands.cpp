@@ -11,6 +11,11 @@ constexpr std::uint32_t kMaxMillis = 4000;
 // sound whole anyway; the bound sits well above any melody a student composes, and keeps a
 // hostile list from being read note by note on the main thread.
 constexpr std::size_t kMaxMelodyNotes = 4096;
+// Exercises count in two bars of four beats and the tools dock none; the bounds leave room for
+// longer metres and count-ins, and keep a count-in from running for hours (2^31 bars would never
+// end). Values beyond them are refused rather than clamped: they are mistakes, not wishes.
+constexpr std::uint32_t kMaxBeatsPerBar = 32;
+constexpr std::uint32_t kMaxCountInBars = 8;
 
 std::uint32_t clampMillis(std::uint32_t millis) { return std::clamp(millis, kMinMillis, kMaxMillis); }
 
@@ -34,8 +39,8 @@ void registerAudioCommands(Dispatcher& d, EngineHandle& handle, std::shared_ptr<
   posting("stop_listening", [](const Args&) { return StopListening{}; });
   posting("start_metronome", [](const Args& a) {
     const float bpm = std::clamp(a.float32("bpm"), 40.0f, 208.0f);
-    const std::uint32_t beatsPerBar = std::max(a.uint32("beatsPerBar"), std::uint32_t{1});
-    return StartMetronome{bpm, beatsPerBar, a.uint32("countInBars")};
+    const std::uint32_t beatsPerBar = std::max(a.uint32Within("beatsPerBar", 0, kMaxBeatsPerBar), std::uint32_t{1});
+    return StartMetronome{bpm, beatsPerBar, a.uint32Within("countInBars", 0, kMaxCountInBars)};
   });
   posting("stop_metronome", [](const Args&) { return StopMetronome{}; });
   posting("play_tone", [](const Args& a) {
