@@ -65,9 +65,13 @@ export function useComposer(melodyId: string | undefined) {
     setMelody(next);
   };
 
+  // Whether the take yielded notes belongs to the latest reading of it, so that an empty melody
+  // says "nothing heard" or "you deleted them all" truly after a new source or smoothing.
   const rewrite = (from: Source, knobs: Partial<SmoothingParams>, smooth?: boolean) => {
     if (!take) return;
-    replace(write(take, from, knobs, smooth));
+    const written = write(take, from, knobs, smooth);
+    replace(written);
+    setProduced(written.notes.length > 0);
     setSelected(null);
   };
 
