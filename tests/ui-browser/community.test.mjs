@@ -21,15 +21,17 @@ const account = { id: 'u1', username: 'samir', nameAr: 'سمير', issuedAt: 1, 
 
 /**
  * The shell with a scripted Core. `script` names the answers: `keyring` (whether a keyring keeps
- * the account), `stored` (the stored record's text), `room` (the room record), `pollFailure`
- * (a failure code for room_poll), `release` (the value of version_check), `token` (the one
- * account_login hands out), `settings` (beside the oud). What the page posts to the usage log is
- * kept in `usage` rather than written into the dev server's folder.
+ * the account), `stored` (the stored record's text), `room` (the room record), `failures` (a
+ * failure code per command, answered to the stored token "tok-1" only, with `failureMessage`),
+ * `release` (the value of version_check), `token` (the one account_login hands out), `settings`
+ * (beside the oud). What the page posts to the usage log is kept in `usage` rather than written
+ * into the dev server's folder.
  */
 async function openWithService(script) {
   const opened = await ui.open('/index.html');
   await opened.page.addInitScript((s) => {
     window.__calls = [];
+    window.__roomText = s.roomText;
     let stored = s.stored ?? null;
     const ok = (body) => ({ ok: true, body });
     const answers = {
@@ -50,7 +52,9 @@ async function openWithService(script) {
         return ok(null);
       },
       room_join: () => ok({ room: s.room() }),
-      room_poll: () => (s.pollFailure ? { ok: false, failure: s.pollFailure, message: '' } : ok({ room: s.room() })),
+      room_create: () => ok({ room: s.room() }),
+      room_poll: () => ok({ room: s.room() }),
+      room_leave: () => ok(null),
       version_check: () => ok(s.release),
       download_update: () => ok({ path: '/tmp/ludara-update/ludara_0.3.1_amd64.deb' }),
       reveal_file: () => ok(null),
@@ -62,7 +66,7 @@ async function openWithService(script) {
     let firstAnswer;
     s.room = () => {
       firstAnswer ??= Date.now();
-      const r = JSON.parse(s.roomText ?? 'null');
+      const r = JSON.parse(window.__roomText ?? 'null');
       if (r?.startsIn !== undefined) {
         const behind = (r.serverBehind ?? 0) * 1000;
         r.serverNow = new Date(Date.now() - behind).toISOString();
@@ -73,6 +77,8 @@ async function openWithService(script) {
     window.webkit = { messageHandlers: { ludara: { postMessage: async (text) => {
       const message = JSON.parse(text);
       window.__calls.push(message);
+      const refused = s.failures?.[message.command];
+      if (refused && message.args.token === 'tok-1') return { ok: false, failure: refused, message: s.failureMessage ?? '' };
       const answer = answers[message.command];
       return answer ? answer(message.args) : null;
     } } } };
@@ -137,12 +143,167 @@ test('a challenge room ranks the scores and counts down on the service clock', a
 });
 
 test('a refused account sends the student back to the sign-in form with the message', async () => {
-  const { page } = await openWithService({ keyring: true, stored: JSON.stringify({ raw: 'tok-1', account }), room: challenge, pollFailure: 'revoked' });
+  const { page } = await openWithService({ keyring: true, stored: JSON.stringify({ raw: 'tok-1', account }), room: challenge, failures: { room_poll: 'revoked' } });
   await page.locator('[data-nav="rooms"]').click();
   await page.locator('input[name="code"]').fill('abcde');
   await page.getByRole('button', { name: 'ادخل', exact: true }).click();
   await page.waitForSelector('[data-form="signIn"] [role="alert"]');
   assert.equal(await page.locator('[data-form="signIn"] [role="alert"]').innerText(), 'هذا الحساب موقوف. تواصل مع إدارة لودارا.');
+});
+
+const ended = 'انتهت صلاحية الدخول — سجّل الدخول من جديد.';
+const storedAccount = JSON.stringify({ raw: 'tok-1', account });
+
+/** Signs in again on the card in front of the student; the new sign-in is handed "tok-2". */
+async function signInAgain(page) {
+  await page.locator('input[name="username"]').fill('samir');
+  await page.locator('input[name="password"]').fill('pass word');
+  await page.locator('input[name="password"]').press('Enter');
+}
+
+test('whichever room command the service refuses the stored account on, that screen offers the sign-in card with its sentence', async (t) => {
+  const together = { ...challenge, kind: 'together', exerciseId: 'u0-e8-play-do-major', youAreHost: false, startsIn: undefined };
+  const cases = [
+    { name: 'the polls of the room view', failures: { room_poll: 'unauthorized' }, act: async (page) => {
+      await page.locator('input[name="code"]').fill('abcde');
+      await page.getByRole('button', { name: 'ادخل', exact: true }).click();
+    }, after: '[data-room="ABCDE"]' },
+    { name: '"افتح"', failures: { room_create: 'unauthorized' }, act: async (page) => {
+      await page.getByRole('button', { name: 'افتح', exact: true }).click();
+    }, after: '[data-card="enter-room"]' },
+    { name: '"اخرج"', failures: { room_leave: 'unauthorized' }, act: async (page) => {
+      await page.locator('input[name="code"]').fill('abcde');
+      await page.getByRole('button', { name: 'ادخل', exact: true }).click();
+      await page.waitForSelector('[data-room="ABCDE"]');
+      await page.getByRole('button', { name: 'اخرج' }).click();
+    }, after: '[data-card="enter-room"]' },
+  ];
+  for (const c of cases) {
+    await t.test(c.name, async () => {
+      const { page, problems } = await openWithService({ keyring: true, stored: storedAccount, room: together, token: 'tok-2', failures: c.failures, failureMessage: ended });
+      await page.locator('[data-nav="rooms"]').click();
+      await page.waitForSelector('[data-card="enter-room"]');
+      await c.act(page);
+      await page.waitForSelector('[data-card="account"] [data-form="signIn"] [role="alert"]');
+      assert.equal(await page.locator('[data-form="signIn"] [role="alert"]').innerText(), ended);
+      // Nothing more is asked of the service with the refused account while the card is up.
+      const refusedCalls = () => page.evaluate(() => window.__calls.filter((m) => m.args?.token === 'tok-1').length);
+      const before = await refusedCalls();
+      await page.waitForTimeout(1200);
+      assert.equal(await refusedCalls(), before);
+      await signInAgain(page);
+      await page.waitForSelector(c.after);
+      if (c.failures.room_leave) {
+        // The leave the service refused is sent again with the new sign-in: no member stays behind.
+        await page.waitForFunction(() => window.__calls.some((m) => m.command === 'room_leave' && m.args.token === 'tok-2'));
+        assert.deepEqual((await calls(page, 'room_leave')).map((m) => m.args), [
+          { token: 'tok-1', body: { code: 'ABCDE' } }, { token: 'tok-2', body: { code: 'ABCDE' } },
+        ]);
+      }
+      assert.deepEqual(problems.errors, []);
+    });
+  }
+});
+
+test('after the service refused the stored account, the settings offer the account card with the reason', async () => {
+  const { page } = await openWithService({ keyring: true, stored: storedAccount, room: challenge, token: 'tok-2', failures: { friends_list: 'unauthorized' }, failureMessage: ended });
+  await page.locator('[data-nav="rooms"]').click();
+  await page.waitForSelector('[data-form="signIn"]');
+  await page.locator('[data-nav="settings"]').click();
+  const card = page.locator('[data-card="telemetry"]');
+  assert.equal(await card.locator('[data-sign-in="reason"]').innerText(), ended);
+  await card.locator('[data-telemetry="sign-in"]').click();
+  assert.equal(await card.locator('[data-card="account"] [data-form="signIn"] [role="alert"]').innerText(), ended);
+  await signInAgain(page);
+  await page.waitForFunction(() => !document.querySelector('[data-card="telemetry"] [data-card="account"]'));
+  assert.equal(await card.locator('[data-sign-in="reason"]').count(), 0);
+});
+
+test('the room code is typed as it is shown: spaces and dashes dropped, in capitals, and Enter enters', async (t) => {
+  for (const typed of ['f z k g t', 'fzk-gt', 'fzk gt']) {
+    await t.test(typed, async () => {
+      const { page } = await openWithService({ keyring: true, stored: storedAccount, room: { ...challenge, code: 'FZKGT', startsIn: 30 } });
+      await page.locator('[data-nav="rooms"]').click();
+      const field = page.locator('input[name="code"]');
+      await field.pressSequentially(typed);
+      assert.equal(await field.inputValue(), 'FZKGT');
+      await field.press('Enter');
+      await page.waitForSelector('[data-room="FZKGT"]');
+      assert.deepEqual((await calls(page, 'room_join')).map((m) => m.args.body), [{ code: 'FZKGT', instrumentId: 'oud' }]);
+    });
+  }
+  await t.test('pasted with spaces, and no wider than the longest code', async () => {
+    const { page } = await openWithService({ keyring: true, stored: storedAccount });
+    await page.locator('[data-nav="rooms"]').click();
+    const field = page.locator('input[name="code"]');
+    await field.fill(' f z k g t ');
+    assert.equal(await field.inputValue(), 'FZKGT');
+    await field.fill('ABCD-EFGH-IJ');
+    assert.equal(await field.inputValue(), 'ABCDEFGH');
+    const fits = await field.evaluate((el) => el.scrollWidth <= el.clientWidth && el.clientWidth < 300);
+    assert.ok(fits);
+  });
+});
+
+test('the lobby: each radio dot on the line of its name, no tatweel, and the error notice no wider than the cards', async () => {
+  const { page } = await openWithService({ keyring: true, stored: storedAccount, failures: { room_join: 'no_room' }, failureMessage: 'لا توجد غرفة بهذا الرمز.' });
+  await page.setViewportSize({ width: 900, height: 640 });
+  await page.locator('[data-nav="rooms"]').click();
+  await page.locator('input[name="code"]').fill('abcd');
+  await page.locator('input[name="code"]').press('Enter');
+  await page.waitForSelector('[data-rooms="error"]');
+  const screen = page.locator('[data-screen="rooms"]');
+  assert.ok(!(await screen.innerText()).includes('\u0640'), await screen.innerText());
+  const lines = await page.locator('[data-card="open-room"] label:has(input[type="radio"])').evaluateAll((labels) => labels.map((label) => {
+    const dot = label.querySelector('input').getBoundingClientRect();
+    const name = label.querySelector('strong').getBoundingClientRect();
+    return dot.top < name.bottom && name.top < dot.bottom;
+  }));
+  assert.deepEqual(lines, [true, true, true]);
+  const width = (selector) => page.locator(selector).evaluate((el) => el.getBoundingClientRect().width);
+  assert.ok(await width('[data-rooms="error"]') <= await width('[data-card="enter-room"]'));
+});
+
+test('the room view names its kind and exercise, tells a member to wait, says what to press at 0, and keeps the ranks in view after grading', async () => {
+  const room = {
+    ...challenge, exerciseId: 'u0-e8-play-do-major', youAreHost: false, startsIn: undefined,
+  };
+  const { page } = await openWithService({ keyring: true, stored: storedAccount, room, settings: { mirror: false } });
+  await page.setViewportSize({ width: 900, height: 640 });
+  await page.locator('[data-nav="rooms"]').click();
+  await page.locator('input[name="code"]').fill('abcde');
+  await page.locator('input[name="code"]').press('Enter');
+  await page.waitForSelector('[data-room="ABCDE"]');
+  assert.deepEqual(await page.locator('[data-room="about"] p').allInnerTexts(),
+    ['تحدٍّ مثل «معاً»، مع ترتيب النتائج', 'التمرين: «اعزف سلم دو الكبير على العود»']);
+  assert.equal(await page.locator('[data-guide]').getAttribute('data-guide'), 'waitHost');
+
+  // The host starts: the service's answers now carry a countdown that ends at once.
+  await page.evaluate(() => {
+    const r = JSON.parse(window.__roomText);
+    r.startsIn = 1;
+    window.__roomText = JSON.stringify(r);
+  });
+  const go = page.locator('[data-guide="play"]');
+  await go.waitFor({ timeout: 10_000 });
+  const start = page.locator('.play-exercise button.start-stop');
+  assert.ok((await go.innerText()).includes(`«${await start.innerText()}»`), await go.innerText());
+  assert.ok(await go.isVisible() && await start.isVisible());
+  // One button hears the targets, none other says the same.
+  const labels = await page.locator('[data-screen="rooms"] button').allInnerTexts();
+  assert.equal(labels.filter((l) => l.includes('استمع')).length, 1, labels.join(' | '));
+
+  await start.click();
+  await page.locator('.play-exercise button.start-stop').click();
+  await page.waitForSelector('.play-exercise[data-phase="graded"]');
+  await page.waitForTimeout(300);
+  const inView = (selector) => page.locator(selector).evaluate((el) => {
+    const box = el.getBoundingClientRect();
+    return box.top >= 0 && box.bottom <= window.innerHeight;
+  });
+  assert.ok(await inView('[data-room="members-strip"]'));
+  assert.ok(await inView('.take-outcome .notice'));
+  assert.deepEqual(await page.locator('[data-room="members-strip"] [data-rank]').allInnerTexts(), ['1', '2']);
 });
 
 test('the update card downloads a newer release for this machine and shows the file', async () => {
@@ -197,7 +358,7 @@ test('when the countdown of a room on a missing exercise ends, the default micro
   assert.equal(await page.locator('[data-countdown]').count(), 0);
   const started = await calls(page, 'start_listening');
   assert.equal(started[0].args.device ?? null, null);
-  assert.equal(await page.getByRole('button', { name: '■ أوقف الاستماع' }).count(), 1);
+  assert.equal(await page.getByRole('button', { name: '■ أوقف المشاركة' }).count(), 1);
 });
 
 test('friends: a name of spaces cannot be added, a request is trimmed, and an accepted requester becomes a friend', async () => {

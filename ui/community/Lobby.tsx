@@ -11,6 +11,8 @@ import type { ServiceResult } from './service';
 
 const t = (key: string, values?: Record<string, string>) => translate(`community.rooms.${key}`, values);
 const kinds: RoomKind[] = ['together', 'challenge', 'free'];
+const minCodeLength = 4;
+const maxCodeLength = 8;
 
 export function playExercisesFor(instrumentId: string) {
   return curriculum.exercisesFor(instrumentId).filter((e) => e.type === 'play');
@@ -41,12 +43,14 @@ export function Lobby({ onResult, onError }: LobbyProps) {
       <section className="card" data-card="enter-room">
         <h2>{t('enterTitle')}</h2>
         <p className="muted">{t('enterNote')}</p>
-        <div className="row">
-          <input className="room-code" name="code" maxLength={8} placeholder="ABCDE" dir="ltr" lang="en" autoCapitalize="characters"
-            autoCorrect="off" spellCheck={false} value={code} onChange={(e) => setCode(e.target.value)} />
-          <button type="button" disabled={busy || code.trim().length < 4}
-            onClick={() => void run('room_join', { code: normaliseCode(code), instrumentId })}>{t('enter')}</button>
-        </div>
+        <form className="row" onSubmit={(e) => {
+          e.preventDefault();
+          if (!busy && code.length >= minCodeLength) void run('room_join', { code, instrumentId });
+        }}>
+          <input className="room-code" name="code" placeholder="ABCDE" dir="ltr" lang="en" autoCapitalize="characters"
+            autoCorrect="off" spellCheck={false} value={code} onChange={(e) => setCode(normaliseCode(e.target.value).slice(0, maxCodeLength))} />
+          <button type="submit" disabled={busy || code.length < minCodeLength}>{t('enter')}</button>
+        </form>
         <p className="muted small">{t('enterWith', { instrument: instrumentById(instrumentId).theNameAr })}</p>
       </section>
       <section className="card" data-card="open-room">
@@ -54,9 +58,9 @@ export function Lobby({ onResult, onError }: LobbyProps) {
         <p className="account-label">{t('kindLabel')}</p>
         <div className="room-kinds" role="radiogroup">
           {kinds.map((k) => (
-            <label key={k} className="choice">
+            <label key={k} className="radio-choice">
               <input type="radio" name="kind" value={k} checked={kind === k} onChange={() => setKind(k)} />
-              <strong>{t(`kinds.${k}.name`)}</strong> <span className="muted">{t(`kinds.${k}.explain`)}</span>
+              <span><strong>{t(`kinds.${k}.name`)}</strong> <span className="muted">{t(`kinds.${k}.explain`)}</span></span>
             </label>
           ))}
         </div>

@@ -1,8 +1,9 @@
 // Inside a room: who is in it and what they play now, the shared countdown, and the exercise
 // once the countdown ends.
-import { useRef, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { instrumentById } from '../model/instruments';
 import { defaultSpelling, noteLabel } from '../model/notes';
+import { curriculum } from '../practice/curriculum/shippedContent';
 import { PlayExercise } from '../practice/play/PlayExercise';
 import { translate } from '../practice/strings';
 import { useSettings } from '../practice/widgets/useStore';
@@ -25,6 +26,34 @@ function MemberRow({ row }: { row: Row }) {
       {member.score !== undefined && <strong data-score>{member.score}</strong>}
     </div>
   );
+}
+
+/** The room's kind, and the exercise it plays unless everyone plays freely. */
+function RoomAbout({ room }: { room: Room }) {
+  const title = room.exerciseId === undefined ? undefined : curriculum.exerciseById(room.exerciseId)?.titleAr;
+  return (
+    <div className="room-about" data-room="about">
+      <p><strong>{t(`kinds.${room.kind}.name`)}</strong> <span className="muted">{t(`kinds.${room.kind}.explain`)}</span></p>
+      {room.kind !== 'free' && title !== undefined && <p data-room="exercise">{t('exerciseIs', { title })}</p>}
+    </div>
+  );
+}
+
+type Stage = 'waitHost' | 'hostStarts' | 'counting' | 'play' | 'playFree' | 'free';
+
+/** Where the room stands, for the line that tells the student what happens next. */
+function stageOf(room: Room, left: number | undefined, started: boolean, hasExercise: boolean): Stage {
+  if (room.kind === 'free') return 'free';
+  if (left !== undefined && left > 0) return 'counting';
+  if (started) return hasExercise ? 'play' : 'playFree';
+  return room.youAreHost ? 'hostStarts' : 'waitHost';
+}
+
+function Guidance({ stage, host, listening }: { stage: Stage; host: string; listening: boolean }) {
+  if (stage === 'counting' || (stage === 'free' && listening)) return null;
+  const go = stage === 'play' || stage === 'playFree';
+  const button = stage === 'play' ? `🎙 ${translate('exercise.start')}` : t('listen');
+  return <p className={go ? 'notice warning room-go' : 'muted'} data-guide={stage}>{t(`guide.${stage}`, { host, button })}</p>;
 }
 
 interface RoomViewProps {
@@ -58,30 +87,46 @@ export function RoomView({ initial, onFailure, onLeave }: RoomViewProps) {
     if (next) take(next);
     else if (!result.ok) onFailure(result);
   };
-  const leave = () => {
-    callWithAccount('room_leave', { code: room.code }).catch(() => undefined);
-    onLeave();
-  };
   const reportScore = (score: number) => {
     callWithAccount('room_poll', { code: room.code, score }).catch(() => undefined);
   };
+  const stage = stageOf(room, left, started, exercise !== undefined);
+  const exerciseBlock = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    if (running) exerciseBlock.current?.scrollIntoView({ block: 'start' });
+  }, [running]);
+  const rows = memberRows(room).map((row) => <MemberRow key={row.member.username} row={row} />);
   return (
     <>
       <section className="card" data-card="room" data-room={room.code}>
         <h2>{t('room', { code: room.code })}</h2>
         <p className="muted">{t('host', { host: room.host })}</p>
+        <RoomAbout room={room} />
         {left !== undefined && left > 0 && <div className="notice warning room-countdown" data-countdown={left}>{t('startsIn', { seconds: left })}</div>}
-        <div className="room-members">{memberRows(room).map((row) => <MemberRow key={row.member.username} row={row} />)}</div>
+        {!running && <Guidance stage={stage} host={room.host} listening={listening} />}
+        {!running && <div className="room-members">{rows}</div>}
         <div className="row">
           {room.youAreHost && room.kind !== 'free' && <button type="button" onClick={() => void start()}>{t('start')}</button>}
-          <button type="button" className={listening ? undefined : 'primary'} aria-pressed={listening}
-            onClick={() => setListening((on) => !on)}>{listening ? t('stopListening') : t('listen')}</button>
-          <button type="button" onClick={leave}>{t('leave')}</button>
+          {/* While the exercise runs it has the microphone, and its own buttons say so. */}
+          {!running && (
+            <button type="button" className={listening ? undefined : 'primary'} aria-pressed={listening}
+              onClick={() => setListening((on) => !on)}>{listening ? t('stopListening') : t('listen')}</button>
+          )}
+          <button type="button" onClick={onLeave}>{t('leave')}</button>
         </div>
         <p className="muted small">{t('selfOnly')}</p>
         {room.exerciseId !== undefined && !exercise && <div className="notice warning" data-room="missing-exercise">{t('missingExercise')}</div>}
       </section>
-      {running && <PlayExercise key={room.startsAt} exercise={exercise} onScored={reportScore} />}
+      {running && (
+        // Brought into view when the countdown ends, with the line that says what to press. The
+        // members ride along at the top while the exercise scrolls beneath, so the ranks stay in
+        // view when a graded take brings its result up.
+        <div className="room-exercise" ref={exerciseBlock}>
+          <Guidance stage={stage} host={room.host} listening={listening} />
+          <div className="room-members room-members-strip" data-room="members-strip">{rows}</div>
+          <PlayExercise key={room.startsAt} exercise={exercise} onScored={reportScore} />
+        </div>
+      )}
     </>
   );
 }

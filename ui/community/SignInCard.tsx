@@ -3,6 +3,7 @@
 import { useEffect, useRef, useState, type FormEvent, type ReactNode } from 'react';
 import { translate } from '../practice/strings';
 import { keyringKeepsAccount, requestAccount, signInAccount } from './accountStore';
+import { signInWanted, useAccountState } from './useAccount';
 import './community.css';
 
 type Form = 'signIn' | 'request' | 'requested';
@@ -151,9 +152,21 @@ export function SignInCard({ onSignedIn, message = '' }: { onSignedIn: () => voi
   );
 }
 
-/** A feature's card without a stored account: a button that opens the sign-in card in its place. */
+/**
+ * In a feature's card: while no account is in force (none stored, refused by the service, or
+ * past its expiry) a button that opens the sign-in card in its place, with the reason above it.
+ */
 export function SignInOffer({ mark }: { mark: Record<`data-${string}`, string> }) {
+  const account = useAccountState();
   const [shown, setShown] = useState(false);
-  if (shown) return <SignInCard onSignedIn={() => setShown(false)} />;
-  return <button type="button" {...mark} onClick={() => setShown(true)}>{translate('community.signIn.submit')}</button>;
+  if (account === undefined) return null;
+  const { wanted, reason } = signInWanted(account);
+  if (!wanted) return null;
+  if (shown) return <SignInCard message={reason} onSignedIn={() => setShown(false)} />;
+  return (
+    <>
+      {reason && <p className="notice warning" data-sign-in="reason">{reason}</p>}
+      <button type="button" {...mark} onClick={() => setShown(true)}>{translate('community.signIn.submit')}</button>
+    </>
+  );
 }

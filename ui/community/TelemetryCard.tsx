@@ -22,9 +22,9 @@ function TierChoice() {
       <p className="muted">{t('chooseNote')}</p>
       <div className="tiers" role="radiogroup">
         {tiers.map((k) => (
-          <label key={k} className="choice" data-tier={k}>
+          <label key={k} className="radio-choice" data-tier={k}>
             <input type="radio" name="tier" value={k} checked={tier === k} onChange={() => choose(k)} />
-            <strong>{t(`tiers.${k}.name`)}</strong> <span className="muted">{t(`tiers.${k}.explain`)}</span>
+            <span><strong>{t(`tiers.${k}.name`)}</strong> <span className="muted">{t(`tiers.${k}.explain`)}</span></span>
           </label>
         ))}
       </div>
@@ -38,7 +38,7 @@ function TierChoice() {
 
 export function TelemetryCard() {
   // Re-rendered when the account changes, so a new grant opens the choice at once.
-  const account = useStoredAccount();
+  useStoredAccount();
   const open = grantsInForce().telemetry;
   return (
     <section className="card" data-card="telemetry">
@@ -48,8 +48,8 @@ export function TelemetryCard() {
           <p className="muted">{t('closedNote')}</p>
           <p>{t('nothingLeaves')}</p>
           <p className="muted">{t('closed')}</p>
-          {/* Without a stored account the channel cannot open; the student may sign in from here. */}
-          {account === null && <SignInOffer mark={{ 'data-telemetry': 'sign-in' }} />}
+          {/* Without an account in force the channel cannot open; the student may sign in from here. */}
+          <SignInOffer mark={{ 'data-telemetry': 'sign-in' }} />
         </>
       )}
     </section>

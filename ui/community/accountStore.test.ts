@@ -1,6 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { installFakeCore, removeFakeCore, type PostedCommand } from '../practice/testing/fakeCore';
-import { accountKey, callWithAccount, grantsInForce, loadAccount, resetAccountForTests, signInAccount, storedAccount, tokenForGrant } from './accountStore';
+import {
+  accountKey, callWithAccount, grantsInForce, loadAccount, noteRefusal, onAccountChange, refusalMessage, resetAccountForTests, signInAccount,
+  storedAccount, tokenForGrant,
+} from './accountStore';
 import { failureMessages } from './service';
 
 const account = { id: 'u1', username: 'samir', nameAr: 'سمير', issuedAt: 100, expiresAt: 2000, grants: { assist: false, telemetry: true } };
@@ -55,6 +58,48 @@ describe('grants of the stored account', () => {
     expect(grantsInForce(now)).toEqual(grants);
     expect(tokenForGrant('telemetry', now)).toBe(telemetryToken);
     expect(tokenForGrant('assist', now)).toBeUndefined();
+  });
+});
+
+describe('a refusal of the stored account', () => {
+  const ended = 'انتهت صلاحية الدخول — سجّل الدخول من جديد.';
+  it.each([
+    ['unauthorized', { ok: false, failure: 'unauthorized', message: ended }, ended],
+    ['revoked without a sentence', { ok: false, failure: 'revoked' }, failureMessages.revoked],
+    ['a 401 without a code', { ok: false, failure: 'auth' }, failureMessages.auth],
+    ['a room that is not there', { ok: false, failure: 'no_room', message: 'x' }, undefined],
+    ['not the host', { ok: false, failure: 'not_host', message: 'x' }, undefined],
+    ['offline', { ok: false, failure: 'offline' }, undefined],
+    ['a success', { ok: true, body: {} }, undefined],
+  ])('%s', async (_name, reply, refusal) => {
+    fakeCore(stored, () => reply);
+    await callWithAccount('room_poll', { code: 'ABCDE' });
+    expect(refusalMessage()).toBe(refusal);
+    // A refused record opens nothing, though its own expiry is still ahead.
+    expect(grantsInForce(1_000_000).telemetry).toBe(refusal === undefined);
+  });
+
+  it('is forgotten when the student signs in again, and a late answer to the old token does not bring it back', async () => {
+    let answer: (reply: unknown) => void = () => undefined;
+    fakeCore(stored, (m) => {
+      if (m.command === 'account_login') return { ok: true, body: { token: { raw: 'new', account } } };
+      return new Promise((resolve) => {
+        answer = resolve;
+      });
+    });
+    await loadAccount();
+    const late = callWithAccount('room_poll', { code: 'ABCDE' });
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    const changes: (string | undefined)[] = [];
+    const stop = onAccountChange(() => changes.push(refusalMessage()));
+    noteRefusal('tok', { ok: false, failure: 'auth', message: 'no' });
+    await signInAccount('samir', 'pw');
+    answer({ ok: false, failure: 'unauthorized', message: 'old token' });
+    await late;
+    stop();
+    expect(changes).toEqual(['no', undefined]);
+    expect(refusalMessage()).toBeUndefined();
+    expect(tokenForGrant('telemetry', 1_000_000)).toBe('new');
   });
 });
 

@@ -7,12 +7,26 @@ import { type ServiceResult, callService, fail } from './service';
 export const accountKey = 'ludara.account.token.v1';
 
 let held: AccountRecord | undefined;
+// The service's sentence when it last refused the stored record; cleared by the next sign-in.
+let refusal: string | undefined;
 let loading: Promise<void> | undefined;
 const listeners = new Set<() => void>();
 
+function notify(): void {
+  for (const listener of listeners) listener();
+}
+
 function changed(record: AccountRecord | undefined): void {
   held = record;
-  for (const listener of listeners) listener();
+  refusal = undefined;
+  notify();
+}
+
+/** Remembers that the service refused the stored record, unless another has been stored since. */
+export function noteRefusal(token: string, result: ServiceResult): void {
+  if (result.ok || (result.failure !== 'auth' && result.failure !== 'revoked') || held?.raw !== token) return;
+  refusal = result.message;
+  notify();
 }
 
 /** Reads the stored record once per page; a failure to read counts as no account. */
@@ -25,6 +39,11 @@ export function loadAccount(): Promise<void> {
 
 export function storedAccount(): AccountRecord | undefined {
   return held;
+}
+
+/** Why the service refused the stored record in this run, or undefined while it has not. */
+export function refusalMessage(): string | undefined {
+  return refusal;
 }
 
 export function onAccountChange(listener: () => void): () => void {
@@ -55,8 +74,9 @@ export async function keyringKeepsAccount(): Promise<boolean> {
   }
 }
 
+/** A record the service has refused opens nothing, whatever its own expiry says. */
 export function grantsInForce(nowMillis = Date.now()): Grants {
-  return grantsOf(held, nowMillis);
+  return grantsOf(refusal === undefined ? held : undefined, nowMillis);
 }
 
 export function tokenForGrant(grant: keyof Grants, nowMillis = Date.now()): string | undefined {
@@ -68,7 +88,9 @@ export async function callWithAccount(command: string, body: Record<string, unkn
   await loadAccount();
   const token = held?.raw;
   if (token === undefined) return fail('auth');
-  return callService(command, command === 'friends_list' ? { token } : { token, body });
+  const result = await callService(command, command === 'friends_list' ? { token } : { token, body });
+  noteRefusal(token, result);
+  return result;
 }
 
 export async function signInAccount(username: string, password: string): Promise<ServiceResult<AccountRecord>> {
@@ -95,5 +117,6 @@ export function requestAccount(request: AccountRequest): Promise<ServiceResult> 
 /** Forgets what this page has read, so a test can start from an empty store. */
 export function resetAccountForTests(): void {
   held = undefined;
+  refusal = undefined;
   loading = undefined;
 }

@@ -75,6 +75,11 @@ describe('normaliseCode', () => {
   it.each([
     ['  abcde ', 'ABCDE'],
     ['AbC', 'ABC'],
+    ['f z k g t', 'FZKGT'],
+    ['fzk gt', 'FZKGT'],
+    ['fzk-gt', 'FZKGT'],
+    ['FZK–GT\t', 'FZKGT'],
+    ['\u00a0fzkgt\u00a0', 'FZKGT'],
   ])('%j → %s', (typed, code) => {
     expect(normaliseCode(typed)).toBe(code);
   });

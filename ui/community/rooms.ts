@@ -82,7 +82,10 @@ export function remainingSeconds(startsAt: string | undefined, offsetMillis: num
   return Math.max(0, Math.ceil((start + offsetMillis - localNowMillis) / 1000));
 }
 
-/** A typed room code as the service expects it. */
+/**
+ * A typed room code as the service expects it. The code is shown spaced out, so spaces and dashes
+ * typed or pasted with it are dropped, wherever they fall.
+ */
 export function normaliseCode(typed: string): string {
-  return typed.trim().toUpperCase();
+  return typed.replace(/[\s\-\u2010-\u2015\u2212]/gu, '').toUpperCase();
 }

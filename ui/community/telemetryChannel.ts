@@ -1,6 +1,6 @@
 // The application's one telemetry channel: the tier in the page's storage, the token of the
 // signed-in account, and `telemetry_send` through the Core.
-import { tokenForGrant } from './accountStore';
+import { noteRefusal, tokenForGrant } from './accountStore';
 import { callService } from './service';
 import { appVersion, createTelemetry, tierKey, type GradedEvent, type Tier } from './telemetry';
 import { osFamily } from './update';
@@ -16,7 +16,11 @@ export const telemetry = createTelemetry({
     if (tier === 'off') storage()?.removeItem(tierKey);
     else storage()?.setItem(tierKey, tier);
   },
-  send: async (token, payload) => (await callService('telemetry_send', { token, payload })).ok,
+  send: async (token, payload) => {
+    const result = await callService('telemetry_send', { token, payload });
+    noteRefusal(token, result);
+    return result.ok;
+  },
 });
 
 /** The counter event of a graded take that produced played notes. */

@@ -19,6 +19,7 @@ Element.prototype.scrollIntoView = () => undefined;
 const account = vi.hoisted(() => ({ telemetryToken: undefined as string | undefined }));
 vi.mock('../../community/accountStore', () => ({
   tokenForGrant: (grant: string) => (grant === 'telemetry' ? account.telemetryToken : undefined),
+  noteRefusal: () => undefined,
 }));
 const sent = vi.hoisted(() => [] as Array<{ command: string; args: Record<string, unknown> }>);
 vi.mock('../../community/service', () => ({
