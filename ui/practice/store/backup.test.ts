@@ -67,6 +67,18 @@ describe('importMelodies', () => {
     expect(store.settings().refA4).toBe(440);
   });
 
+  it('gives a melody whose name is taken the next free number, in Arabic-Indic digits', () => {
+    const store = freshStore();
+    store.addMelody({ nameAr: 'سماعي', bpm: 60, notes: [note] });
+    store.addMelody({ nameAr: 'سماعي (٢)', bpm: 60, notes: [note] });
+    const text = backup({ store: { melodies: [melody, melody, { ...melody, nameAr: 'لونغا' }] } });
+    expect(store.importMelodies(text)).toEqual({ added: 3 });
+    expect(store.importMelodies(text)).toEqual({ added: 3 });
+    expect(store.readStore().melodies.map((m) => m.nameAr)).toEqual([
+      'سماعي', 'سماعي (٢)', 'سماعي (٣)', 'سماعي (٤)', 'لونغا', 'سماعي (٥)', 'سماعي (٦)', 'لونغا (٢)',
+    ]);
+  });
+
   it('copies only the known fields of a hostile melody', () => {
     const store = freshStore();
     const text = `{"kind":"ludara/backup","version":0,"store":{"melodies":[{"__proto__":{"polluted":true},"constructor":{"prototype":{"polluted":true}},"nameAr":"ا","bpm":60,"script":"<x>","notes":[{"q":120,"beats":1,"rest":false,"__proto__":{"polluted":true}}]}]}}`;

@@ -5,6 +5,7 @@ import type { Melody, MelodyNote, ProgressStore } from './records';
 import { utcDate } from './practiceLog';
 import { isFiniteNumber, isRecord } from './jsonShape';
 import { translate } from '../strings';
+import { formatNumber } from '../../model/arabicText';
 
 export const BACKUP_KIND = 'ludara/backup';
 export const BACKUP_VERSION = 1;
@@ -93,7 +94,30 @@ function importedMelody(value: unknown): Omit<Melody, 'id' | 'createdAt'> | unde
   return melody;
 }
 
-export function importedMelodies(text: string, now: Date, takenIds: readonly string[] = []): { melodies: Melody[] } | { failure: ImportFailure } {
+/**
+ * The name, or the first of "name (٢)", "name (٣)", … that no melody holds yet, so that a melody
+ * brought in beside its original can be told from it in the lists.
+ */
+export function freeName(name: string, taken: ReadonlySet<string>): string {
+  if (!taken.has(name)) return name;
+  for (let n = 2; ; n += 1) {
+    const candidate = `${name} (${formatNumber(n, 'arabic')})`;
+    if (!taken.has(candidate)) return candidate;
+  }
+}
+
+function withFreeNames<T extends { nameAr: string }>(melodies: T[], takenNames: readonly string[]): T[] {
+  const taken = new Set(takenNames);
+  return melodies.map((melody) => {
+    const nameAr = freeName(melody.nameAr, taken);
+    taken.add(nameAr);
+    return { ...melody, nameAr };
+  });
+}
+
+export function importedMelodies(
+  text: string, now: Date, takenIds: readonly string[] = [], takenNames: readonly string[] = [],
+): { melodies: Melody[] } | { failure: ImportFailure } {
   if (text.length > MAX_BACKUP_CHARS) return { failure: 'unreadable' };
   let parsed: unknown;
   try {
@@ -107,10 +131,8 @@ export function importedMelodies(text: string, now: Date, takenIds: readonly str
   if (!Array.isArray(listed) || listed.length === 0) return { failure: 'empty' };
   const stamp = melodyStamp(now, takenIds);
   const createdAt = now.toISOString();
-  const melodies = listed
-    .slice(0, MAX_MELODIES)
-    .map(importedMelody)
-    .filter((m) => m !== undefined)
+  const readable = listed.slice(0, MAX_MELODIES).map(importedMelody).filter((m) => m !== undefined);
+  const melodies = withFreeNames(readable, takenNames)
     .map((m, position) => ({ ...m, id: `m${stamp}i${position}`, createdAt }));
   return melodies.length ? { melodies } : { failure: 'empty' };
 }

@@ -275,7 +275,8 @@ export function createProgressStore(storage: KeyValueStorage | undefined, clock:
   const exportBackup = (): string => backupText(readStore(), clock());
 
   function importMelodies(text: string): ImportOutcome {
-    const outcome = importedMelodies(text, clock(), readStore().melodies.map((m) => m.id));
+    const { melodies } = readStore();
+    const outcome = importedMelodies(text, clock(), melodies.map((m) => m.id), melodies.map((m) => m.nameAr));
     if ('failure' in outcome) return { added: 0, failure: outcome.failure };
     const grown = { ...readStore(), melodies: [...readStore().melodies, ...outcome.melodies] };
     // Refused as a whole, and without the saving notice: nothing of the student's was lost.
