@@ -3,7 +3,7 @@ import {
   type Maqam, type NoteSource, buildFrom, identifyJins, jinsById, jinsNotes, jinsSegments, maqamById,
   maqamIntervals, maqamNotes, notesOf, scaleById, scaleNotes, transposeOctaves,
 } from './catalogues';
-import { parseNote } from './notes';
+import { makeNote, parseNote } from './notes';
 
 const latins = (notes: { latin: string }[]) => notes.map((n) => n.latin);
 
@@ -39,6 +39,60 @@ describe('maqam rast', () => {
   });
 });
 
+describe('maqamat beyond rast', () => {
+  it.each([
+    {
+      id: 'bayati', nameAr: 'مقام البياتي', intervals: [3, 3, 4, 4, 2, 4, 4],
+      q: [124, 127, 130, 134, 138, 140, 144, 148], notes: ['D4', 'E𝄳4', 'F4', 'G4', 'A4', 'B♭4', 'C5', 'D5'],
+      labels: ['جنس بياتي', 'جنس كرد'],
+    },
+    {
+      id: 'hijaz', nameAr: 'مقام الحجاز', intervals: [2, 6, 2, 4, 2, 4, 4],
+      q: [124, 126, 132, 134, 138, 140, 144, 148], notes: ['D4', 'E♭4', 'F♯4', 'G4', 'A4', 'B♭4', 'C5', 'D5'],
+      labels: ['جنس حجاز', 'جنس كرد'],
+    },
+    {
+      id: 'nahawand', nameAr: 'مقام النهاوند', intervals: [4, 2, 4, 4, 2, 6, 2],
+      q: [120, 124, 126, 130, 134, 136, 142, 144], notes: ['C4', 'D4', 'E♭4', 'F4', 'G4', 'A♭4', 'B4', 'C5'],
+      labels: ['جنس نهاوند', 'جنس حجاز'],
+    },
+    {
+      id: 'kurd', nameAr: 'مقام الكرد', intervals: [2, 4, 4, 4, 2, 4, 4],
+      q: [124, 126, 130, 134, 138, 140, 144, 148], notes: ['D4', 'E♭4', 'F4', 'G4', 'A4', 'B♭4', 'C5', 'D5'],
+      labels: ['جنس كرد', 'جنس كرد'],
+    },
+    {
+      id: 'ajam', nameAr: 'مقام العجم', intervals: [4, 4, 2, 4, 4, 4, 2],
+      q: [116, 120, 124, 126, 130, 134, 138, 140], notes: ['B♭3', 'C4', 'D4', 'E♭4', 'F4', 'G4', 'A4', 'B♭4'],
+      labels: ['جنس عجم', 'جنس عجم'],
+    },
+  ])('$id spells every degree on its own letter', ({ id, nameAr, intervals, q, notes, labels }) => {
+    const maqam = maqamById(id);
+    expect(maqam.nameAr).toBe(nameAr);
+    expect(maqamIntervals(maqam)).toEqual(intervals);
+    const spelled = maqamNotes(maqam);
+    expect(spelled.map((n) => n.qIndex)).toEqual(q);
+    expect(latins(spelled)).toEqual(notes);
+    expect(spelled.map((n) => n.letter)).toEqual([0, 1, 2, 3, 4, 5, 6, 7].map((i) => (spelled[0].letter + i) % 7));
+    expect(jinsSegments(maqam)).toEqual([
+      { from: 0, to: 3, labelAr: labels[0] },
+      { from: 4, to: 7, labelAr: labels[1] },
+    ]);
+  });
+  it('moves ajam down an octave from B flat 3', () => {
+    expect(latins(notesOf({ maqamId: 'ajam', octaveShift: -1, direction: 'descending' }))).toEqual(
+      ['B♭3', 'A3', 'G3', 'F3', 'E♭3', 'D3', 'C3', 'B♭2']);
+  });
+  it('brackets a trichord root over its three notes and the branch after the gap', () => {
+    const maqam: Maqam = { id: 'm', nameAr: '', tonicSpec: 'Ed4', rootJins: 'sikah', branchJins: 'kurd', branchStartQ: 11 };
+    expect(latins(maqamNotes(maqam))).toEqual(['E𝄳4', 'F4', 'G4', 'A4', 'B♭4', 'C5', 'D5']);
+    expect(jinsSegments(maqam)).toEqual([
+      { from: 0, to: 2, labelAr: 'جنس سيكاه' },
+      { from: 3, to: 6, labelAr: 'جنس كرد' },
+    ]);
+  });
+});
+
 describe('ajnas', () => {
   it.each([
     { id: 'rast', notes: ['C4', 'D4', 'E𝄳4', 'F4'] },
@@ -49,6 +103,16 @@ describe('ajnas', () => {
     { id: 'kurd', notes: ['C4', 'D♭4', 'E♭4', 'F4'] },
   ])('$id on C4', ({ id, notes }) => {
     expect(latins(jinsNotes(jinsById(id), parseNote('C4')))).toEqual(notes);
+  });
+  it.each([
+    { id: 'saba', nameAr: 'جنس صبا', tonic: 'D4', q: [124, 127, 130, 132], notes: ['D4', 'E𝄳4', 'F4', 'G♭4'] },
+    { id: 'sikah', nameAr: 'جنس سيكاه', tonic: 'Ed4', q: [127, 130, 134], notes: ['E𝄳4', 'F4', 'G4'] },
+  ])('$id on its usual tonic', ({ id, nameAr, tonic, q, notes }) => {
+    const jins = jinsById(id);
+    expect(jins.nameAr).toBe(nameAr);
+    const spelled = notesOf({ jinsId: id, jinsTonic: tonic });
+    expect(spelled.map((n) => n.qIndex)).toEqual(q);
+    expect(latins(spelled)).toEqual(notes);
   });
   it('bayati uses 123 and 126 as D half-flat and E flat', () => {
     const notes = jinsNotes(jinsById('bayati'), parseNote('C4'));
@@ -83,8 +147,8 @@ describe('notesOf', () => {
 
   it.each<{ source: NoteSource; message: string }>([
     { source: { scaleId: 'major_mi' }, message: 'سلم غير معروف: major_mi' },
-    { source: { maqamId: 'bayati' }, message: 'مقام غير معروف: bayati' },
-    { source: { jinsId: 'saba' }, message: 'جنس غير معروف: saba' },
+    { source: { maqamId: 'zanjaran' }, message: 'مقام غير معروف: zanjaran' },
+    { source: { jinsId: 'jiharkah' }, message: 'جنس غير معروف: jiharkah' },
     { source: {}, message: 'لا يوجد تعريف للنغمات في هذا التمرين' },
     { source: { notes: ['C4', 'X4'] }, message: 'تعذّر تحليل اسم النغمة: "X4"' },
   ])('fails with $message', ({ source, message }) => {
@@ -92,7 +156,7 @@ describe('notesOf', () => {
   });
 
   it.each<{ maqam: Maqam; message: string }>([
-    { maqam: { id: 'm1', nameAr: '', tonicSpec: 'C4', rootJins: 'saba', branchJins: 'rast', branchStartQ: 14 }, message: 'جنس غير معروف في m1' },
+    { maqam: { id: 'm1', nameAr: '', tonicSpec: 'C4', rootJins: 'jiharkah', branchJins: 'rast', branchStartQ: 14 }, message: 'جنس غير معروف في m1' },
     { maqam: { id: 'm2', nameAr: '', tonicSpec: 'C4', rootJins: 'rast', branchJins: 'rast', branchStartQ: 8 }, message: 'جنس الفرع في m2 يبدأ قبل نهاية جنس الأصل' },
   ])('a broken maqam fails with $message', ({ maqam, message }) => {
     expect(() => maqamNotes(maqam)).toThrow(message);
@@ -111,7 +175,20 @@ describe('identifyJins', () => {
     expect(identifyJins(notes)).toMatchObject({ jins: { id: jins }, tonicPitchClass: tonic, covered: 4 });
   });
 
+  it('still names every tetrachord on every tonic after saba and sikah joined the catalogue', () => {
+    for (const id of ['rast', 'bayati', 'nahawand', 'hijaz', 'ajam', 'kurd', 'saba']) {
+      for (let tonic = 0; tonic < 24; tonic++) {
+        const notes = jinsNotes(jinsById(id), makeNote(0, 'natural', 4)).map((n) => ({ qIndex: n.qIndex + tonic }));
+        expect(identifyJins(notes), `${id} on ${tonic}`).toMatchObject({ jins: { id }, tonicPitchClass: tonic });
+      }
+    }
+  });
+  it('names saba on D from D E half-flat F G flat', () => {
+    expect(identifyJins(melody(124, 127, 130, 132))).toMatchObject({ jins: { id: 'saba' }, tonicPitchClass: 4, covered: 4 });
+  });
+
   it.each([
+    { name: 'sikah, three pitch classes', notes: melody(127, 130, 134) },
     { name: 'three pitch classes', notes: melody(120, 124, 127) },
     { name: 'five pitch classes', notes: melody(120, 124, 127, 130, 134) },
     { name: 'no jins fits', notes: melody(120, 121, 122, 123) },

@@ -69,7 +69,8 @@ export const scales: readonly Scale[] = [
   { id: 'minor_la', nameAr: 'سلم لا الصغير', tonicSpec: 'A3', intervals: [T, H, T, T, H, T, T], kind: 'صغير', glossEn: 'A Minor' },
 ];
 
-// Catalogue order matters: identifyJins reports candidates in this order.
+// Catalogue order matters: identifyJins reports candidates in this order. Most ajnas are
+// tetrachords spanning a fourth; saba closes on a diminished fourth, and sikah is a trichord.
 export const ajnas: readonly Jins[] = [
   { id: 'rast', nameAr: 'جنس راست', intervals: [T, Q3, Q3] },
   { id: 'bayati', nameAr: 'جنس بياتي', intervals: [Q3, Q3, T] },
@@ -77,10 +78,19 @@ export const ajnas: readonly Jins[] = [
   { id: 'hijaz', nameAr: 'جنس حجاز', intervals: [H, 6, H] },
   { id: 'ajam', nameAr: 'جنس عجم', intervals: [T, T, H] },
   { id: 'kurd', nameAr: 'جنس كرد', intervals: [H, T, T] },
+  { id: 'saba', nameAr: 'جنس صبا', intervals: [Q3, Q3, H] },
+  { id: 'sikah', nameAr: 'جنس سيكاه', intervals: [Q3, T] },
 ];
 
+// Two disjunct ajnas a fifth apart: where the usual reading has the branch on the fourth degree
+// (nahawand on G in bayati and hijaz), the upper tetrachord named here holds the same notes.
 export const maqamat: readonly Maqam[] = [
   { id: 'rast', nameAr: 'مقام الراست', tonicSpec: 'C4', rootJins: 'rast', branchJins: 'rast', branchStartQ: 14 },
+  { id: 'bayati', nameAr: 'مقام البياتي', tonicSpec: 'D4', rootJins: 'bayati', branchJins: 'kurd', branchStartQ: 14 },
+  { id: 'hijaz', nameAr: 'مقام الحجاز', tonicSpec: 'D4', rootJins: 'hijaz', branchJins: 'kurd', branchStartQ: 14 },
+  { id: 'nahawand', nameAr: 'مقام النهاوند', tonicSpec: 'C4', rootJins: 'nahawand', branchJins: 'hijaz', branchStartQ: 14 },
+  { id: 'kurd', nameAr: 'مقام الكرد', tonicSpec: 'D4', rootJins: 'kurd', branchJins: 'kurd', branchStartQ: 14 },
+  { id: 'ajam', nameAr: 'مقام العجم', tonicSpec: 'Bb3', rootJins: 'ajam', branchJins: 'ajam', branchStartQ: 14 },
 ];
 
 export function scaleById(id: string): Scale {
@@ -148,10 +158,14 @@ export function maqamNotes(maqam: Maqam, octaveShift = 0): SpelledNote[] {
   return buildFrom(transposeOctaves(parseNote(maqam.tonicSpec), octaveShift), maqamIntervals(maqam));
 }
 
+/** The root jins from the tonic, the branch from the note after the gap; each as long as its jins. */
 export function jinsSegments(maqam: Maqam): Bracket[] {
+  const root = jinsOf(maqam, maqam.rootJins);
+  const branch = jinsOf(maqam, maqam.branchJins);
+  const branchFrom = root.intervals.length + 1;
   return [
-    { from: 0, to: 3, labelAr: jinsOf(maqam, maqam.rootJins).nameAr },
-    { from: 4, to: 7, labelAr: jinsOf(maqam, maqam.branchJins).nameAr },
+    { from: 0, to: root.intervals.length, labelAr: root.nameAr },
+    { from: branchFrom, to: branchFrom + branch.intervals.length, labelAr: branch.nameAr },
   ];
 }
 
@@ -185,12 +199,16 @@ function jinsPitchClasses(jins: Jins, tonic: number): Set<number> {
   return set;
 }
 
+// Identification compares four pitch classes with four-note ajnas: a trichord can never hold
+// four, and a longer jins would hold the notes of several tetrachords and make them ambiguous.
+const tetrachords = ajnas.filter((j) => j.intervals.length === 3);
+
 /** The single jins and tonic holding every pitch class of the melody; null when none or several. */
 export function identifyJins(melody: readonly { qIndex: number; rest?: boolean }[]): JinsMatch | null {
   const classes = new Set(melody.filter((n) => !n.rest).map((n) => pitchClassOf(n.qIndex)));
   if (classes.size < 4) return null;
   const candidates: JinsMatch[] = [];
-  for (const jins of ajnas) {
+  for (const jins of tetrachords) {
     for (let tonic = 0; tonic < stepsPerOctave; tonic++) {
       const set = jinsPitchClasses(jins, tonic);
       if ([...classes].every((pc) => set.has(pc))) candidates.push({ jins, tonicPitchClass: tonic, covered: classes.size });

@@ -23,8 +23,8 @@ describe('checkUnit', () => {
   const cases: Array<[string, Unit, string[]]> = [
     ['unknown catalogue ids in cards and exercises',
       unit([flash, { id: 'e2', type: 'write', titleAr: 'اكتب', scaleId: 'major_mi' }],
-        [lesson({ exercises: ['e1', 'e2'], cards: [{ type: 'staff', maqamId: 'hijazkar' }, { type: 'staff', jinsId: 'saba', jinsTonic: 'D4' }] })]),
-      ['[u] مقام غير معروف: hijazkar', '[u] جنس غير معروف: saba', '[u] سلم غير معروف: major_mi']],
+        [lesson({ exercises: ['e1', 'e2'], cards: [{ type: 'staff', maqamId: 'hijazkar' }, { type: 'staff', jinsId: 'jiharkah', jinsTonic: 'D4' }] })]),
+      ['[u] مقام غير معروف: hijazkar', '[u] جنس غير معروف: jiharkah', '[u] سلم غير معروف: major_mi']],
     ['unknown instruments on a lesson, a card and an exercise',
       unit([{ ...flash, instruments: ['lute'] }],
         [lesson({ instruments: ['oud', 'banjo'], cards: [{ type: 'concept', textAr: 'نص' }, { type: 'tree', rootAr: 'جذر', children: [], instruments: ['harp'] }] })]),
