@@ -1,6 +1,8 @@
 #include "core/service/http_exchange.h"
 
+#include <cctype>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "core/service/curl_library.h"
@@ -29,12 +31,43 @@ struct Transfer {
   bool skipErrorBody = false;
   bool headersDone = false;
   std::string body;
+  std::optional<long> retryAfterSeconds;
 };
+
+bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+  }
+  return true;
+}
+
+// "Retry-After: 540" as 540; a date, or anything else, as nothing. Nine digits at most: a wait
+// of more than thirty years is not a wait.
+std::optional<long> retryAfter(std::string_view line) {
+  constexpr std::string_view kName = "retry-after:";
+  if (!startsWithNoCase(line, kName)) return std::nullopt;
+  std::string_view value = line.substr(kName.size());
+  const auto first = value.find_first_not_of(" \t");
+  const auto last = value.find_last_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return std::nullopt;
+  value = value.substr(first, last - first + 1);
+  if (value.empty() || value.size() > 9) return std::nullopt;
+  long seconds = 0;
+  for (char c : value) {
+    if (c < '0' || c > '9') return std::nullopt;
+    seconds = seconds * 10 + (c - '0');
+  }
+  return seconds;
+}
 
 std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user) {
   auto& t = *static_cast<Transfer*>(user);
   const std::size_t length = size * count;
   const std::string_view line(data, length);
+  // Each response's headers start afresh: an interim 1xx response's say nothing of the last one.
+  if (startsWithNoCase(line, "http/")) t.retryAfterSeconds.reset();
+  if (const auto seconds = retryAfter(line)) t.retryAfterSeconds = seconds;
   if (line == "\r\n" || line == "\n") {
     long status = 0;
     curlLibrary()->easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &status);
@@ -159,9 +192,10 @@ HttpOutcome exchange(const HttpRequest& request, const ServiceSettings& settings
   const CURLcode result = library->easy_perform(curl.get());
   long status = 0;
   library->easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
-  if (result == CURLE_OK) return {Stage::Complete, status, std::move(transfer.body)};
-  if (!transfer.headersDone) return {Stage::NoResponse, 0, {}};
-  return {Stage::BodyBroken, status, std::move(transfer.body)};
+  const auto wait = transfer.retryAfterSeconds;
+  if (result == CURLE_OK) return {Stage::Complete, status, std::move(transfer.body), wait};
+  if (!transfer.headersDone) return {Stage::NoResponse, 0, {}, std::nullopt};
+  return {Stage::BodyBroken, status, std::move(transfer.body), wait};
 }
 
 }  // namespace ludara::service

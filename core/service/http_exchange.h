@@ -32,6 +32,8 @@ struct HttpOutcome {
   Stage stage = Stage::NotPrepared;
   long status = 0;
   std::string body;
+  // The response's Retry-After when it gives a number of seconds (a date is not read).
+  std::optional<long> retryAfterSeconds;
 };
 
 // One HTTPS exchange over a client of its own, which is gone when the call returns: no

@@ -34,13 +34,21 @@ std::optional<ErrorBody> readErrorBody(const std::string& text) {
   return parsed;
 }
 
-Json errorReply(const HttpOutcome& outcome) {
+Json errorFailure(const HttpOutcome& outcome) {
   const std::string_view kind = statusKind(outcome.status);
   if (outcome.stage != HttpOutcome::Stage::Complete) return serviceReplyFailure(kind);
   const auto error = readErrorBody(outcome.body);
   if (!error) return serviceReplyFailure(kind);
   const bool ownCode = error->code && !error->code->empty();
   return serviceReplyFailure(ownCode ? std::string_view(*error->code) : kind, error->error);
+}
+
+// The wait the service asked for goes to the page with the failure, so that a refusal such as a
+// throttled sign-in can say when to try again.
+Json errorReply(const HttpOutcome& outcome) {
+  Json reply = errorFailure(outcome);
+  if (outcome.retryAfterSeconds) reply["retryAfter"] = *outcome.retryAfterSeconds;
+  return reply;
 }
 
 Json successReply(const HttpOutcome& outcome) {

@@ -27,10 +27,15 @@ Json get(const std::string& path) {
   return serviceRequest(Method::Get, path, std::nullopt, std::nullopt, 20);
 }
 
+Reply withHeader(Reply reply, std::string name, std::string value) {
+  reply.headers.emplace_back(std::move(name), std::move(value));
+  return reply;
+}
+
 TEST(ServiceRequest, MapsEveryResponseToOneReply) {
   const std::string bigText(1 << 20, 'x');
-  Reply redirect = answer(302, "");
-  redirect.headers = {{"Location", "/elsewhere"}};
+  const Reply redirect = withHeader(answer(302, ""), "Location", "/elsewhere");
+  const Reply throttled = answer(429, R"({"code":"throttled"})");
   struct Case {
     const char* name;
     Reply reply;
@@ -78,6 +83,23 @@ TEST(ServiceRequest, MapsEveryResponseToOneReply) {
       {"500 nulls", answer(500, R"({"code":null,"error":null})"), R"({"ok":false,"failure":"failed"})"},
       {"500 list", answer(500, "[]"), R"({"ok":false,"failure":"failed"})"},
       {"418 service code", answer(418, R"({"code":"teapot"})"), R"({"ok":false,"failure":"teapot"})"},
+      {"429 with the wait in seconds", withHeader(throttled, "Retry-After", "540"),
+       R"({"ok":false,"failure":"throttled","retryAfter":540})"},
+      {"429 with the wait, no body", withHeader(answer(429, "", ""), "retry-after", "  60 "),
+       R"({"ok":false,"failure":"limit","retryAfter":60})"},
+      {"429 with the wait and a sentence",
+       withHeader(answer(429, R"({"code":"quota_user","error":"Enough."})"), "RETRY-AFTER", "0"),
+       R"({"ok":false,"failure":"quota_user","message":"Enough.","retryAfter":0})"},
+      {"429 with a date to wait until", withHeader(throttled, "Retry-After", "Fri, 18 Dec 2026 09:00:00 GMT"),
+       R"({"ok":false,"failure":"throttled"})"},
+      {"429 with a wait that is not a number", withHeader(throttled, "Retry-After", "-5"),
+       R"({"ok":false,"failure":"throttled"})"},
+      {"429 with a wait too long to be one", withHeader(throttled, "Retry-After", "9999999999"),
+       R"({"ok":false,"failure":"throttled"})"},
+      {"503 with the wait", withHeader(answer(503, R"({"error":"Back soon."})"), "Retry-After", "120"),
+       R"({"ok":false,"failure":"failed","message":"Back soon.","retryAfter":120})"},
+      {"200 with a wait keeps only the body", withHeader(answer(200, "{}"), "Retry-After", "5"),
+       R"({"ok":true,"body":{}})"},
       {"404 HTML page", answer(404, "<!doctype html><h1>Not here</h1>", "text/html"),
        R"({"ok":false,"failure":"failed"})"},
       {"302 is not followed", redirect, R"({"ok":false,"failure":"failed"})"},
