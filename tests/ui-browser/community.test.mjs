@@ -320,6 +320,8 @@ test('the update card downloads a newer release for this machine and shows the f
   assert.equal(await download.innerText(), 'نزّل التحديث · 10.0 م.ب');
   await download.click();
   await page.waitForSelector('[data-update="verified"]');
+  // The system the file was saved on never calls it damaged, so the card does not say it won't.
+  assert.ok(!(await page.locator('[data-update="verified"]').innerText()).includes('تالف'));
   assert.deepEqual((await calls(page, 'download_update'))[0].args,
     { url: release.platforms['linux-x86_64'].url, sha256: 'ab', filename: 'ludara_0.3.1_amd64.deb', bytes: 10_485_760 });
   await page.getByRole('button', { name: 'أرِني الملف' }).click();
@@ -335,6 +337,11 @@ test('with the telemetry grant the card offers the tiers and keeps the choice', 
   await card.locator('.notice.warning').waitFor();
   assert.equal(await page.evaluate(() => localStorage.getItem('ludara.telemetry.tier.v1')), 'contribute');
   assert.ok((await card.innerText()).includes('هذه القائمة مكتوبة في شيفرة البرنامج (5 بنود)، لا في هذه الصفحة وحدها.'));
+  // What the card promises is what the application does: five bullets for the five entries, the
+  // contribute button by the name it bears, and no crash reports, which nothing sends.
+  assert.equal(await card.locator('[data-telemetry="never"] li').count(), 5);
+  assert.ok((await card.locator('[data-tier="contribute"]').innerText()).includes('«ساهم بقياسات هذه المحاولة»'));
+  assert.ok(!(await card.innerText()).includes('انهيار'));
   await page.locator('[data-tier="off"] input').check();
   assert.equal(await page.evaluate(() => localStorage.getItem('ludara.telemetry.tier.v1')), null);
 });

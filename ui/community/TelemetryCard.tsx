@@ -9,7 +9,14 @@ import { useStoredAccount } from './useAccount';
 
 const t = (key: string, values?: Record<string, string | number>) => translate(`community.telemetry.${key}`, values);
 const tiers: Tier[] = ['off', 'counters', 'contribute'];
-const neverKeys = ['audio', 'camera', 'melodies', 'identity'];
+// One line per entry of the list the program holds, so the count the card states is the count shown.
+const neverKeys: Record<(typeof neverSent)[number], string> = {
+  'audio, in any form or encoding': 'audio',
+  'camera frames, at any size, under any consent': 'camera',
+  'the contents of saved melodies': 'melodies',
+  'note sequences from free play or تلحين': 'notes',
+  'file paths, machine names, or anything identifying the device': 'identity',
+};
 
 function TierChoice() {
   const [tier, setTier] = useState(telemetry.currentTier);
@@ -24,13 +31,13 @@ function TierChoice() {
         {tiers.map((k) => (
           <label key={k} className="radio-choice" data-tier={k}>
             <input type="radio" name="tier" value={k} checked={tier === k} onChange={() => choose(k)} />
-            <span><strong>{t(`tiers.${k}.name`)}</strong> <span className="muted">{t(`tiers.${k}.explain`)}</span></span>
+            <span><strong>{t(`tiers.${k}.name`)}</strong> <span className="muted">{t(`tiers.${k}.explain`, { button: t('contribute') })}</span></span>
           </label>
         ))}
       </div>
       {tier === 'contribute' && <div className="notice warning">{t('why')}</div>}
       <p><strong>{t('neverTitle')}</strong></p>
-      <ul>{neverKeys.map((k) => <li key={k}>{t(`never.${k}`)}</li>)}</ul>
+      <ul data-telemetry="never">{neverSent.map((entry) => <li key={entry}>{t(`never.${neverKeys[entry]}`)}</li>)}</ul>
       <p className="muted small">{t('neverCount', { count: String(neverSent.length) })}</p>
     </>
   );

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { installFakeCore, removeFakeCore } from '../practice/testing/fakeCore';
-import { callService, failureMessages, noCoreMessage, readReply } from './service';
+import { callService, failureMessages, minutesAr, noCoreMessage, readReply } from './service';
 
 afterEach(removeFakeCore);
 
@@ -21,6 +21,16 @@ describe('readReply', () => {
     ['message not a text', { ok: false, failure: 'limit', message: 5 }, { ok: false, failure: 'limit', message: failureMessages.limit }],
     ['ok not exactly true', { ok: 'true', body: 1 }, { ok: false, failure: 'failed', message: failureMessages.failed }],
     ['not an object', null, { ok: false, failure: 'failed', message: failureMessages.failed }],
+    ['throttled for nine minutes', { ok: false, failure: 'throttled', retryAfter: 540 },
+      { ok: false, failure: 'limit', message: 'تجاوزتَ الحدّ المسموح. حاول بعد ٩ دقائق.' }],
+    ['throttled for a few seconds', { ok: false, failure: 'throttled', retryAfter: 5 },
+      { ok: false, failure: 'limit', message: 'تجاوزتَ الحدّ المسموح. حاول بعد دقيقة.' }],
+    ['a limit with its own sentence and a wait', { ok: false, failure: 'quota_user', message: 'يكفي اليوم.', retryAfter: 3600 },
+      { ok: false, failure: 'limit', message: 'يكفي اليوم. حاول بعد ٦٠ دقيقة.' }],
+    ['a wait that is not a number', { ok: false, failure: 'throttled', retryAfter: '540' },
+      { ok: false, failure: 'limit', message: failureMessages.limit }],
+    ['a wait on what is no limit', { ok: false, failure: 'failed', retryAfter: 60 },
+      { ok: false, failure: 'failed', message: failureMessages.failed }],
   ])('%s', (_name, reply, expected) => {
     expect(readReply(reply)).toEqual(expected);
   });
@@ -42,5 +52,13 @@ describe('callService', () => {
     const posted = installFakeCore(() => ({ ok: true, body: 'v' }));
     expect(await callService('version_check', {})).toEqual({ ok: true, value: 'v' });
     expect(posted).toEqual([{ command: 'version_check', args: {} }]);
+  });
+});
+
+describe('minutesAr', () => {
+  it.each([
+    [0, 'دقيقة'], [60, 'دقيقة'], [61, 'دقيقتين'], [120, 'دقيقتين'], [121, '٣ دقائق'], [600, '١٠ دقائق'], [601, '١١ دقيقة'], [900, '١٥ دقيقة'],
+  ])('%i s → %s', (seconds, text) => {
+    expect(minutesAr(seconds)).toBe(text);
   });
 });

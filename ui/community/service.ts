@@ -1,5 +1,6 @@
 // The one way the community screens reach the service: every command goes through the Core and
 // comes back as a value or one of six failure kinds with an Arabic message.
+import { formatNumber } from '../model/arabicText';
 import { isRecord } from '../practice/store/jsonShape';
 import { hasCore, invokeCore } from '../practice/audio/transport';
 
@@ -9,11 +10,13 @@ export type ServiceResult<T = unknown> =
   | { ok: true; value: T }
   | { ok: false; failure: FailureKind; message: string };
 
+const limitReached = 'تجاوزتَ الحدّ المسموح.';
+
 export const failureMessages: Record<FailureKind, string> = {
   offline: 'تعذّر الوصول إلى الخادم. تحقّق من اتصالك.',
   auth: 'اسم الدخول أو كلمة السر غير صحيحة.',
   revoked: 'هذا الحساب موقوف. تواصل مع إدارة لودارا.',
-  limit: 'تجاوزتَ الحدّ المسموح. حاول لاحقاً.',
+  limit: `${limitReached} حاول لاحقاً.`,
   notGranted: 'هذه الخاصية غير مفعَّلة لحسابك.',
   failed: 'تعذّر إتمام الطلب.',
 };
@@ -41,13 +44,27 @@ export function fail<T = never>(failure: FailureKind, message = failureMessages[
   return { ok: false, failure, message };
 }
 
+/** "دقيقة", "دقيقتين", "٣ دقائق", "١١ دقيقة": a wait in whole minutes, rounded up, at least one. */
+export function minutesAr(seconds: number): string {
+  const minutes = Math.max(1, Math.ceil(seconds / 60));
+  if (minutes === 1) return 'دقيقة';
+  if (minutes === 2) return 'دقيقتين';
+  return `${formatNumber(minutes)} ${minutes <= 10 ? 'دقائق' : 'دقيقة'}`;
+}
+
 /** The Core's reply as a service result; anything that is not a successful reply is a failure. */
 export function readReply(reply: unknown): ServiceResult {
   if (isRecord(reply) && reply.ok === true) return { ok: true, value: reply.body };
   const record = isRecord(reply) ? reply : {};
   const kind = failureKind(record.failure);
-  const message = typeof record.message === 'string' && record.message !== '' ? record.message : failureMessages[kind];
-  return fail(kind, message);
+  const own = typeof record.message === 'string' && record.message !== '' ? record.message : undefined;
+  // A limit that says how long it lasts is told in minutes, in place of "later".
+  const wait = record.retryAfter;
+  if (kind === 'limit' && typeof wait === 'number' && Number.isFinite(wait) && wait >= 0) {
+    const after = `حاول بعد ${minutesAr(wait)}.`;
+    return fail(kind, own === undefined ? `${limitReached} ${after}` : `${own} ${after}`);
+  }
+  return fail(kind, own ?? failureMessages[kind]);
 }
 
 export async function callService(command: string, args: Record<string, unknown> = {}): Promise<ServiceResult> {
