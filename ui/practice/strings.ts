@@ -169,6 +169,7 @@ const result = {
   fail: 'قريب! نتيجتك {score}٪ — راجع النغمات المعلّمة وأعد المحاولة',
   silence: 'لم أسمع عزفاً — تأكّد من الميكروفون ثم أعد المحاولة',
   weakest: 'أكثر نغمة تحتاج مراجعة: {name}',
+  timingNotGraded: 'لم يُقيَّم التوقيت في هذه المحاولة: تعثّر الصوت في الجهاز.',
 };
 // Each grade's key is the grade itself, so a verdict's grade reads its own text.
 const grade = {

@@ -17,6 +17,8 @@ export interface MetronomeTick {
   beat: number;
   bar: number;
   countIn: boolean;
+  /** How far (ms) the Core had to move its clocks since the last tick; absent from simulated ticks. */
+  slipMs?: number;
 }
 
 export interface AudioStatus {

@@ -12,6 +12,7 @@ import { formatNumber } from '../../model/arabicText';
 import type { Instrument } from '../../model/instruments';
 import type { BestOfResult } from '../grading/bestTry';
 import type { NoteVerdict } from '../grading/gradeTake';
+import type { TimedBestOf } from '../grading/takeTiming';
 import { translate } from '../strings';
 import { gradeBadge, scoreTone } from './takeModel';
 
@@ -47,11 +48,14 @@ function VerdictRow({ verdict, mirror }: { verdict: NoteVerdict; mirror?: Mirror
   );
 }
 
-export function ResultsCard({ best, mirror }: { best: BestOfResult; mirror?: MirrorReview }) {
+export function ResultsCard({ best, mirror }: { best: BestOfResult | TimedBestOf; mirror?: MirrorReview }) {
   const { result, chosen, attempts } = best;
   return (
     <section className="card results-card" data-card="results">
       <h2 className="headline">{result.headlineAr}</h2>
+      {'timingNotGraded' in best && best.timingNotGraded && (
+        <p className="notice warning" data-timing-not-graded>{translate('result.timingNotGraded')}</p>
+      )}
       {result.weakest && <p className="muted">{translate('result.weakest', { name: result.weakest.expected.nameAr })}</p>}
       {chosen !== null && attempts > 1 && (
         <p className="muted" data-best-of>{translate('attempt.bestOf', { chosen: formatNumber(chosen), total: formatNumber(attempts) })}</p>

@@ -7,9 +7,9 @@ import { useEffect, useMemo, useRef, useState } from 'react';
 import { instrumentById, type Instrument } from '../../model/instruments';
 import { listen, simulateNotes, startListening, startMetronome, stopListening, stopMetronome } from '../audio/bridge';
 import type { PlayExercise } from '../curriculum/types';
-import { type BestOfResult, gradeBestTry } from '../grading/bestTry';
 import { type GradingConfig, exerciseGradingConfig } from '../grading/config';
 import { segmentTake } from '../grading/segmenter';
+import { type TakeTiming, type TimedBestOf, gradeTimedTake, noteTick, startTiming } from '../grading/takeTiming';
 import { type TargetNote, targetsOf } from '../grading/targets';
 import type { Onset, PitchFrame } from '../audio/audioEvents';
 import { type Attempt, progressStore } from '../store/progressStore';
@@ -38,11 +38,11 @@ interface TakeHandles {
   finishing: boolean;
   microphone: boolean;
   metronome: boolean;
-  t0: number | null;
+  timing: TakeTiming;
   cancelDemo: (() => void) | null;
 }
 
-const idleHandles = (): TakeHandles => ({ finishing: false, microphone: false, metronome: false, t0: null, cancelDemo: null });
+const idleHandles = (): TakeHandles => ({ finishing: false, microphone: false, metronome: false, timing: startTiming(), cancelDemo: null });
 
 function releaseTake(handles: TakeHandles): void {
   handles.cancelDemo?.();
@@ -62,7 +62,7 @@ export interface PlayTake {
   phase: Phase;
   /** Changes whenever the live tracker must start afresh. */
   run: number;
-  best: BestOfResult | null;
+  best: TimedBestOf | null;
   progress: LiveProgress | null;
   heardNothing: boolean;
   countedAnyway: boolean;
@@ -103,7 +103,7 @@ interface GradeInputs {
 }
 
 interface GradedCapture {
-  best: BestOfResult;
+  best: TimedBestOf;
   /** The development usage log's record of the take, when the log runs. */
   logged: Record<string, unknown> | null;
 }
@@ -115,12 +115,12 @@ interface HeldForMirror {
 }
 
 /** Grades a capture; null when nothing was played. */
-function gradeCapture(inputs: GradeInputs, frames: PitchFrame[], onsets: Onset[], t0: number): GradedCapture | null {
+function gradeCapture(inputs: GradeInputs, frames: PitchFrame[], onsets: Onset[], timing: TakeTiming): GradedCapture | null {
   const { exercise, instrument, config, refA4, latencyMs, timed } = inputs;
   const played = segmentTake(frames, onsets, config, refA4);
   if (played.length === 0) return null;
-  const targets = targetsOf(exercise, t0);
-  const best = gradeBestTry(played, targets, config, exercise.titleAr, timed);
+  const targets = targetsOf(exercise, timing.t0 ?? 0);
+  const best = gradeTimedTake(played, targets, config, exercise.titleAr, timed, timing);
   const logged = usageLogRunning()
     ? takeRecord({
       exerciseId: exercise.id, gradedAt: new Date(), timed, instrumentId: instrument.id, config,
@@ -142,7 +142,7 @@ export function usePlayTake(exercise: PlayExercise, onScored?: (score: number) =
 
   const recorder = useCaptureRecorder();
   const [phase, setPhase] = useState<Phase>('idle');
-  const [best, setBest] = useState<BestOfResult | null>(null);
+  const [best, setBest] = useState<TimedBestOf | null>(null);
   const [progress, setProgress] = useState<LiveProgress | null>(null);
   const [waitingAttempt, setWaitingAttempt] = useState<Omit<Attempt, 'id'> | null>(null);
   const [countedAnyway, setCountedAnyway] = useState(false);
@@ -175,7 +175,7 @@ export function usePlayTake(exercise: PlayExercise, onScored?: (score: number) =
   // Ticks of a metronome the take did not start (the tools dock's) say nothing about its beats.
   useEffect(() => listen('audio://metronome-tick', (tick) => {
     if (!handles.current.metronome || !running()) return;
-    if (handles.current.t0 === null) handles.current.t0 = tick.t;
+    handles.current.timing = noteTick(handles.current.timing, tick);
     if (!tick.countIn && phaseNow.current === 'countIn') {
       setPhase('listening');
       setRun((n) => n + 1);
@@ -189,7 +189,7 @@ export function usePlayTake(exercise: PlayExercise, onScored?: (score: number) =
     releaseTake(take);
     const { frames, onsets } = recorder.endCapture();
     const inputs = { exercise, instrument, config, refA4, latencyMs: settings.latencyMs, timed };
-    const gradedCapture = gradeCapture(inputs, frames, onsets, take.t0 ?? 0);
+    const gradedCapture = gradeCapture(inputs, frames, onsets, take.timing);
     graded.current = { frames, onsets, result: gradedCapture?.best.result ?? null, gradedAt: new Date() };
     setPhase('graded');
     setHeardNothing(gradedCapture === null);
