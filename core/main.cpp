@@ -11,6 +11,7 @@
 #include "core/platform/credential_commands.h"
 #include "core/service/service_commands.h"
 #include "core/shell/graphics_environment.h"
+#include "core/shell/interface_language.h"
 #include "core/shell/page_channel.h"
 #include "core/shell/script_engine.h"
 #include "core/shell/windows.h"
@@ -31,6 +32,7 @@ ludara::shell::ShellOptions readOptions(int argc, char** argv) {
 int main(int argc, char** argv) {
   using namespace ludara;
   shell::ShellOptions options = readOptions(argc, argv);
+  shell::useInterfaceLanguage();
   if (!shell::initGtkWithoutGl(&argc, &argv)) {
     std::fputs("تعذّر تشغيل التطبيق: لا شاشة تُفتح عليها النافذة "
                "(no display: set DISPLAY, or start it from a desktop session)\n",
