@@ -139,17 +139,14 @@ export async function startUi(options = {}) {
   };
 }
 
-/**
- * The whole shell on a fresh page with an empty store holding only the given settings. The store
- * is written from an image of the same origin, so the shell is loaded once, already on it.
- */
+/** The whole shell on a fresh page with an empty store holding only the given settings. */
 export async function openShell(ui, settings = {}) {
-  const opened = await ui.open('/icons/32x32.png');
+  const opened = await ui.open('/index.html');
   await opened.page.evaluate((stored) => {
     localStorage.clear();
     localStorage.setItem('ludara/v1', JSON.stringify({ settings: stored }));
   }, settings);
-  await opened.page.goto(new URL('/index.html', opened.page.url()).href);
+  await opened.page.reload();
   await opened.page.waitForSelector('.sidebar');
   return opened;
 }
