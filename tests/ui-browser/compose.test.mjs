@@ -112,7 +112,7 @@ test('a take is written, edited, saved, reopened, exported and imported as a cop
   await page.locator('.melody-name').fill('  لحني  ');
   await page.locator('[data-action="save"]').click();
   assert.equal(await page.locator('.editing').innerText(), 'تعدّل «لحني» — الحفظ يكتب فوقه.');
-  assert.equal(await page.locator('.saved-line').innerText(), 'لحني · ٤ نغمات · ١٢٠');
+  assert.equal(await page.locator('.saved-line').innerText(), 'لحني، ٤ نغمات، ١٢٠');
 
   // Opened again for editing: the stored notes, without the take's curve.
   await page.locator('[data-action="newMelody"]').click();
@@ -191,7 +191,7 @@ test('a graded demonstration opens its curve with the targets as bands coloured 
   const canvas = page.locator('.take-curve canvas');
   const box = await canvas.boundingBox();
   await canvas.hover({ position: { x: box.width / 2, y: box.height / 2 } });
-  assert.match(await page.locator('.take-curve .curve-readout').innerText(), /سنتاً · .* هرتز$/);
+  assert.match(await page.locator('.take-curve .curve-readout').innerText(), /سنتاً، .* هرتز$/);
   await toggle.click();
   assert.equal(await page.locator('.take-curve canvas').count(), 0);
   assert.deepEqual(problems, { errors: [], consoleErrors: [], cspViolations: [], externalRequests: [] });

@@ -282,16 +282,16 @@ test('after a take its results come into view, and after a quiz answer the way o
 
 test('the journey points to where to continue and numbers the lessons it shows without a gap', async () => {
   const cases = [
-    ['oud', 'u0-l8-rhythm', 'الوحدة ١ · الدرس ٨'],
-    ['qanun', 'u0-l6q-course-map', 'الوحدة ١ · الدرس ٦'],
-    ['qanun', 'u0-l8-rhythm', 'الوحدة ١ · الدرس ٧'],
-    ['voice', 'u0-l7s-voice-sikah', 'الوحدة ١ · الدرس ٧'],
+    ['oud', 'u0-l8-rhythm', 'الوحدة ١، الدرس ٨'],
+    ['qanun', 'u0-l6q-course-map', 'الوحدة ١، الدرس ٦'],
+    ['qanun', 'u0-l8-rhythm', 'الوحدة ١، الدرس ٧'],
+    ['voice', 'u0-l7s-voice-sikah', 'الوحدة ١، الدرس ٧'],
   ];
   for (const [instrumentId, lesson, label] of cases) {
     const { page } = await openShell(ui, { instrumentId });
     assert.equal(await page.locator(`.lesson-card[data-lesson="${lesson}"] .lesson-card-head .muted`).innerText(), label, `${instrumentId} ${lesson}`);
     const labels = await page.locator('.lesson-card .lesson-card-head .muted').allInnerTexts();
-    assert.deepEqual(labels, labels.map((_, i) => `الوحدة ١ · الدرس ${(i + 1).toLocaleString('ar-EG')}`), `${instrumentId}: one after another`);
+    assert.deepEqual(labels, labels.map((_, i) => `الوحدة ١، الدرس ${(i + 1).toLocaleString('ar-EG')}`), `${instrumentId}: one after another`);
     await page.close();
   }
 

@@ -49,7 +49,7 @@ test('a demonstration with mistakes is graded on the staff and stored', async ()
   assert.equal(await page.locator('.live-panel').innerText(), 'شغّل الميكروفون لتبدأ');
   assert.ok(await page.getByText('الاستماع الحقيقي إلى العود يعمل في تطبيق سطح المكتب.', { exact: false }).isVisible());
   assert.deepEqual(await page.locator('.fingering-line').innerText(),
-    '١: وتر لا — دستان ٣ · ٢: وتر ري مفتوح · ٣: وتر ري — دستان ٢ · ٤: وتر ري — دستان ٣ · ٥: وتر صول مفتوح · ٦: وتر صول — دستان ٢ · ٧: وتر صول — دستان ٤ · ٨: وتر دو مفتوح');
+    '١: وتر لا — دستان ٣، ٢: وتر ري مفتوح، ٣: وتر ري — دستان ٢، ٤: وتر ري — دستان ٣، ٥: وتر صول مفتوح، ٦: وتر صول — دستان ٢، ٧: وتر صول — دستان ٤، ٨: وتر دو مفتوح');
 
   // Through the take the live panel shows every state whole, and only grows: a panel sized by
   // its content made each redraw lay out the stage beside it. The next place to play, contained

@@ -191,8 +191,18 @@ test('every number on a screen follows the numerals setting', async () => {
       const { page, problems } = await openShell({ instrumentId, digits });
       await open(page);
       await page.waitForTimeout(300);
-      // Note names such as C3 and G3 keep their Latin octave digit as they are written.
-      const text = await page.$$eval(where, (els) => els.flatMap((el) => [el.innerText, ...[...el.querySelectorAll('svg text')].map((t) => t.textContent)]).join('\n'));
+      // Note names such as C3 and G3 keep their Latin octave digit as they are written, and the
+      // oud's dastāns their Latin numbers, as oud books write them.
+      // The dastāns are read, then taken out of the page before the rest is read.
+      const { text, dastans } = await page.$$eval(where, (els) => {
+        const isDastan = (t) => t.matches('.board-head') && !t.closest('svg').querySelector('.position-band');
+        const heads = els.flatMap((el) => [...el.querySelectorAll('svg text')]).filter(isDastan);
+        const dastanTexts = heads.map((t) => t.textContent).join(' ');
+        heads.forEach((t) => t.remove());
+        const svgTexts = els.flatMap((el) => [...el.querySelectorAll('svg text')]).map((t) => t.textContent);
+        return { text: [...els.map((el) => el.innerText), ...svgTexts].join('\n'), dastans: dastanTexts };
+      });
+      assert.doesNotMatch(dastans, /[\u0660-\u0669]/, `${name}: dastāns in Latin digits`);
       const numbers = text.replace(/[A-G](?:[#b\u266F\u266D\u{1D12A}-\u{1D133}]*)-?\d/gu, '');
       assert.doesNotMatch(numbers, foreign, `${name} in ${digits} numerals: ${numbers.match(foreign)?.[0]}`);
       assert.deepEqual(problems, noProblems);

@@ -88,7 +88,7 @@ test('the tuner reads sīkāh automatically and a chosen course against its open
   assert.equal(await card.locator('.note-big').innerText(), '—');
   const courseButtons = page.locator('[data-card="strings"] [data-course]');
   assert.equal(await courseButtons.count(), 5);
-  assert.match(await courseButtons.nth(4).innerText(), /دو\s+C4 · 261\.6 Hz/);
+  assert.match(await courseButtons.nth(4).innerText(), /دو\s+\u2066?C4\u2069?، 261\.6 Hz/);
 
   await page.getByRole('button', { name: '🎙 ابدأ' }).click();
   await emitFrames(page, [voiced(320.24)]);
@@ -97,7 +97,7 @@ test('the tuner reads sīkāh automatically and a chosen course against its open
   assert.equal(await card.locator('.eastern-name').innerText(), 'سيكاه');
   // Every number in the Latin digits chosen. 320.24 Hz lies a few thousandths of a cent under
   // sīkāh; a rounded zero carries no sign, which would flip from frame to frame on a steady tone.
-  assert.equal(await card.locator('.reading-line').innerText(), '0 سنت · مضبوط');
+  assert.equal(await card.locator('.reading-line').innerText(), '0 سنت، مضبوط');
   assert.equal(await card.locator('.frequency').innerText(), '320.2 Hz — مي نصف بيمول — سيكاه — E\u{1D133}4');
   assert.equal(await card.getByRole('meter', { name: 'انحراف النغمة بالسنت' }).getAttribute('aria-valuenow'), '0');
   await screenshot(page, 'tools-tuner-sikah.png');
@@ -106,15 +106,15 @@ test('the tuner reads sīkāh automatically and a chosen course against its open
   await emitFrames(page, settled(264));
   // The chosen course alone re-reads the last frame (sīkāh, far above C), so wait for 264 Hz itself.
   await page.waitForFunction(() => document.querySelector('.reading-line')?.textContent.startsWith('+16 '));
-  assert.equal(await card.locator('.reading-line').innerText(), '+16 سنت · مرتفع — أرخِ الوتر');
+  assert.equal(await card.locator('.reading-line').innerText(), '+16 سنت، مرتفع — أرخِ الوتر');
   assert.equal(await card.locator('.note-big').innerText(), 'دو');
   assert.ok(await page.getByRole('button', { name: '🔊 أسمعني النغمة' }).isVisible());
   await emitFrames(page, [voiced(262.8)]);
   await page.waitForFunction(() => document.querySelector('.reading-line')?.textContent.includes('مضبوط'));
-  assert.equal(await card.locator('.reading-line').innerText(), '+8 سنت · مضبوط');
+  assert.equal(await card.locator('.reading-line').innerText(), '+8 سنت، مضبوط');
   await emitFrames(page, [silentAt(0.6)]);
   await page.waitForFunction(() => document.querySelector('.note-big')?.textContent === '—');
-  assert.equal(await card.locator('.reading-line').innerText(), '— · بانتظار الصوت…');
+  assert.equal(await card.locator('.reading-line').innerText(), 'بانتظار الصوت…');
   await page.getByRole('button', { name: '■ إيقاف' }).click();
   assert.ok(await page.getByRole('button', { name: '🎙 ابدأ' }).isVisible());
 
@@ -126,7 +126,7 @@ test('the tuner reads sīkāh automatically and a chosen course against its open
   await page.reload();
   await nav(page, 'tuner').click();
   assert.equal(await courseButtons.count(), 6);
-  assert.match(await courseButtons.nth(0).innerText(), /دو الغليظ\s+C2 · 65\.4 Hz/);
+  assert.match(await courseButtons.nth(0).innerText(), /دو الغليظ\s+\u2066?C2\u2069?، 65\.4 Hz/);
   assert.deepEqual(problems, noProblems);
   await page.close();
 });
@@ -147,7 +147,7 @@ test('free play names the note and marks its place on the drawing of the instrum
     await emitFrames(page, [voiced(hzOf(qIndex) * 2 ** (-12 / 1200))]);
     await page.waitForSelector('.freeplay-note');
     assert.equal(await page.locator('.freeplay-note').innerText(), label);
-    assert.match(await page.locator('.reading-line').innerText(), /^−١٢ سنت · المنطقة: /);
+    assert.match(await page.locator('.reading-line').innerText(), /^−١٢ سنت، المنطقة: /);
     if (place) {
       assert.equal(await page.locator('.place-text').innerText(), place);
       assert.equal(await page.locator(`${drawing} .place-mark`).count(), 1);

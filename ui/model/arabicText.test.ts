@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import {
   countPhrase, formatMagnitude, formatMillis, formatNumber, formatSignedCents,
-  localDigits, proseDigits, ordinalFeminine, ordinalMasculine, setNumeralMode, toArabicDigits,
+  isolateNoteNames, localDigits, proseDigits, ordinalFeminine, ordinalMasculine, setNumeralMode, toArabicDigits,
 } from './arabicText';
 
 describe('numbers', () => {
@@ -96,7 +96,18 @@ describe('proseDigits', () => {
     { text: 'أين تُكتب دو الوسطى (C4)؟', mode: 'arabic' as const, shown: 'أين تُكتب دو الوسطى (C4)؟' },
     { text: 'Ed4 بعد ٣/٤ تون', mode: 'western' as const, shown: 'Ed4 بعد 3/4 تون' },
     { text: 'A4 = 440', mode: 'arabic' as const, shown: 'A4 = ٤٤٠' },
+    // A name with an accidental keeps its octave too: an Arabic-Indic digit after ♭ reads 2♭A.
+    { text: 'لا بيمول A♭2', mode: 'arabic' as const, shown: 'لا بيمول A♭2' },
+    { text: 'سي بيمول B♭3 و F#2 و E+4 و 3 نغمات', mode: 'arabic' as const, shown: 'سي بيمول B♭3 و F#2 و E+4 و ٣ نغمات' },
   ])('$text in $mode digits → $shown', ({ text, mode, shown }) => {
     expect(proseDigits(text, mode)).toBe(shown);
+  });
+
+  it.each([
+    ['لا بيمول A♭2', 'لا بيمول \u2066A♭2\u2069'],
+    ['دو (C4)؟ ثم Ed4', 'دو (\u2066C4\u2069)؟ ثم \u2066Ed4\u2069'],
+    ['لا اسم نغمة هنا: ٣ و Hz', 'لا اسم نغمة هنا: ٣ و Hz'],
+  ])('isolates the note names of %s', (text, isolated) => {
+    expect(isolateNoteNames(text)).toBe(isolated);
   });
 });

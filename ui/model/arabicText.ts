@@ -1,6 +1,6 @@
 // Writing numbers in Arabic: digits, signed cents, ordinals and number agreement.
 // Exports: NumeralMode, PluralForms, setNumeralMode, numeralMode, toArabicDigits, toWesternDigits, localDigits, proseDigits,
-// formatNumber, formatMagnitude, formatMillis, formatSignedCents, ordinalFeminine, ordinalMasculine, countPhrase.
+// isolateNoteNames, itemSeparator, formatNumber, formatMagnitude, formatMillis, formatSignedCents, ordinalFeminine, ordinalMasculine, countPhrase.
 
 export type NumeralMode = 'arabic' | 'western';
 
@@ -38,14 +38,34 @@ export function localDigits(text: string): string {
   return numerals === 'arabic' ? toArabicDigits(text) : toWesternDigits(text);
 }
 
+// A Latin note name as content writes it: a letter, accidental glyphs or codes, an octave ("A♭2",
+// "Ed4", "F#2").
+const noteName = '[A-G](?:[#b♯♭d+\u{1D12A}-\u{1D133}]*)-?[0-9]+';
+
 /**
- * The digits of written prose in `mode`. Latin note names such as "C4" keep theirs: they are
- * written the same way in every numeral system.
+ * The digits of written prose in `mode`. Latin note names such as "C4" or "A♭2" keep theirs:
+ * they are written the same way in every numeral system.
  */
 export function proseDigits(text: string, mode: NumeralMode = numerals): string {
   const convert = mode === 'arabic' ? toArabicDigits : toWesternDigits;
-  return text.replace(/[A-Za-z][0-9]+|[0-9\u0660-\u0669]+/g, (run) => (/^[A-Za-z]/.test(run) ? run : convert(run)));
+  return text.replace(new RegExp(`${noteName}|[A-Za-z][0-9]+|[0-9\u0660-\u0669]+`, 'gu'),
+    (run) => (/^[A-Za-z]/.test(run) ? run : convert(run)));
 }
+
+/**
+ * Latin note names inside Arabic prose set apart as left-to-right islands (Unicode isolates), so
+ * the writing direction cannot reorder them: "لا بيمول A♭2" otherwise showed "2♭A" once its digit
+ * was Arabic-Indic, and a name before an Arabic-Indic number ran into it.
+ */
+export function isolateNoteNames(text: string): string {
+  return text.replace(new RegExp(noteName, 'gu'), (name) => `\u2066${name}\u2069`);
+}
+
+/**
+ * Between the items of a line of values: the Arabic comma. A middle dot beside an Arabic-Indic
+ * digit read as one more zero ("٠ سنت · مضبوط").
+ */
+export const itemSeparator = '، ';
 
 export function formatNumber(value: number, mode: NumeralMode = numerals): string {
   const text = Number.isInteger(value) ? String(value) : value.toFixed(1);

@@ -29,7 +29,8 @@ describe('grids', () => {
 
 describe('headers', () => {
   it.each([
-    { mode: 'arabic' as const, dastan: ['مطلق', '١', '٢', '٣'], violin: ['مطلق', '١', '١', '٢'] },
+    // Dastāns stay Latin in both, as oud books number them; the violin's fingers follow the setting.
+    { mode: 'arabic' as const, dastan: ['مطلق', '1', '2', '3'], violin: ['مطلق', '١', '١', '٢'] },
     { mode: 'western' as const, dastan: ['مطلق', '1', '2', '3'], violin: ['مطلق', '1', '1', '2'] },
   ])('names the open column and numbers the rest in $mode numerals', ({ mode, dastan, violin }) => {
     setNumeralMode(mode);

@@ -59,9 +59,9 @@ export interface HeaderText {
 }
 
 /**
- * Texts over the columns, in the chosen numerals like every other number: the open column is
- * named "مطلق" (an Arabic-Indic zero reads as a dot), then dastāns by number; for the violin, the
- * finger of each step in first position, dimmed where the finger is stretched.
+ * Texts over the columns: the open column is named "مطلق" (a zero over it read as a dot), then
+ * dastāns in Latin digits whatever the numerals chosen, as oud books number them; for the violin,
+ * the finger of each step in first position, in the chosen numerals, dimmed where it is stretched.
  */
 export function headerTexts(columns: number, layout: 'dastan' | 'position'): HeaderText[] {
   const texts: HeaderText[] = [];
@@ -69,7 +69,7 @@ export function headerTexts(columns: number, layout: 'dastan' | 'position'): Hea
     if (step === 0) {
       texts.push({ step, text: 'مطلق', dimmed: false });
     } else if (layout === 'dastan') {
-      texts.push({ step, text: localDigits(String(step)), dimmed: false });
+      texts.push({ step, text: String(step), dimmed: false });
     } else {
       const fingering = violinFinger(step);
       texts.push({ step, text: fingering ? localDigits(String(fingering.finger)) : '', dimmed: !!fingering?.extended });

@@ -25,7 +25,7 @@ const journey = {
   title: 'رحلة التعلّم',
   subtitle: 'دروسك بالترتيب — كلٌّ يبني على ما قبله',
   unit: 'الوحدة',
-  lessonPlace: 'الوحدة {unit} · الدرس {lesson}',
+  lessonPlace: 'الوحدة {unit}، الدرس {lesson}',
   continue: 'تابع من حيث وصلت',
   locked: 'أكمل الدرس السابق أولاً',
   status: {
@@ -80,6 +80,7 @@ const settings = {
   digits: 'نظام الأرقام',
   digitsArabic: 'عربية (٠١٢٣)',
   digitsWestern: 'لاتينية (0123)',
+  digitsBoards: 'أرقام الدساتين على الرسوم تبقى لاتينية، فهي كذلك في كتب العود',
   sixthCourse: 'أضف وتر دو الغليظ',
   reducedMotion: 'تقليل الحركة',
   data: 'البيانات',
@@ -293,7 +294,7 @@ const compose = {
     written: 'ما كُتب',
     hint: 'مرّر المؤشّر على المنحنى لتقرأ ما غنّيت',
     nothing: 'لا منحنى — لم أسمع نغمات واضحة',
-    at: '{name} {cents} سنتاً · {hz} هرتز',
+    at: '{name} {cents} سنتاً، {hz} هرتز',
     reset: 'أعد المقابض إلى أصلها',
     cut: 'اضغط على المنحنى لتقصّ النغمة عند تلك اللحظة',
     knob: {

@@ -9,7 +9,7 @@ import { cellBox, cellCentre, courseLineWidth, headerTexts, instrumentGrid, posi
 import { type Instrument, type Stop, isQuarterStop } from '../instruments';
 import { semitoneLabel } from '../notes';
 import { type Tone, palette, toneColours } from './palette';
-import { BoardCell, PlaceMark } from './boardParts';
+import { BoardCell, CellLabel, PlaceMark } from './boardParts';
 
 export interface StopMark extends Stop {
   tone?: Tone;
@@ -54,7 +54,7 @@ export function InstrumentDrawing(props: InstrumentDrawingProps): ReactElement |
       )}
       {headerTexts(grid.columns, layout).map((h) => (
         <text
-          key={h.step} x={cellCentre(grid, h.step, 0).x} y={grid.top - 14} textAnchor="middle" fontSize={12}
+          key={h.step} className="board-head" x={cellCentre(grid, h.step, 0).x} y={grid.top - 14} textAnchor="middle" fontSize={12}
           fill={palette.muted} opacity={h.dimmed ? 0.45 : 1}
         >
           {h.text}
@@ -86,7 +86,7 @@ export function InstrumentDrawing(props: InstrumentDrawingProps): ReactElement |
         return (
           <g key={`${row}-${s}`}>
             {showLabels && s > 0 && (
-              <text x={centre.x} y={centre.y - 8} textAnchor="middle" direction="rtl" fontSize={11.5} fill={palette.muted}>{semitoneLabel(qIndex)}</text>
+              <CellLabel x={centre.x} y={centre.y - 8} text={semitoneLabel(qIndex)} colour={palette.muted} />
             )}
             {onCell && (
               <BoardCell

@@ -9,7 +9,7 @@ import { type Course, type OudPosition, fiveCourseOud, isQuarterStop } from '../
 import { semitoneLabel } from '../notes';
 import type { Tone } from './palette';
 import { palette } from './palette';
-import { BoardCell, PlaceMark } from './boardParts';
+import { BoardCell, CellLabel, PlaceMark } from './boardParts';
 
 export type OudTone = Tone;
 
@@ -51,7 +51,7 @@ export function OudDrawing(props: OudDrawingProps): ReactElement {
       direction="ltr" fontFamily={arabicFontFamily} className="oud-drawing"
     >
       {headerTexts(grid.columns, 'dastan').map((h) => (
-        <text key={h.step} x={cellCentre(grid, h.step, 0).x} y={20} textAnchor="middle" fontSize={12} fill={palette.muted}>{h.text}</text>
+        <text key={h.step} className="board-head" x={cellCentre(grid, h.step, 0).x} y={20} textAnchor="middle" fontSize={12} fill={palette.muted}>{h.text}</text>
       ))}
       {courses.map((course, row) => {
         const { y } = cellCentre(grid, 0, row);
@@ -73,7 +73,7 @@ export function OudDrawing(props: OudDrawingProps): ReactElement {
         return (
           <g key={`${row}-${d}`}>
             {showLabels && (
-              <text x={centre.x} y={centre.y - 8} textAnchor="middle" direction="rtl" fontSize={11.5} fill={palette.muted}>{semitoneLabel(qIndex)}</text>
+              <CellLabel x={centre.x} y={centre.y - 8} text={semitoneLabel(qIndex)} colour={palette.muted} />
             )}
             {onCell && (
               <BoardCell

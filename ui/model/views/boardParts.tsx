@@ -1,5 +1,5 @@
 // Pieces shared by the fingerboard drawings: a clickable cell and a place mark.
-// Exports: BoardCell, PlaceMark, activateOnKey.
+// Exports: BoardCell, PlaceMark, CellLabel, activateOnKey.
 
 import type { KeyboardEvent, ReactElement } from 'react';
 import { arabicFontFamily } from '../font';
@@ -29,6 +29,20 @@ export function BoardCell(props: {
       onClick={onActivate}
       onKeyDown={activateOnKey(onActivate)}
     />
+  );
+}
+
+// At the cells' 11.5 px the flat was a speck after the name, and "ري♭" read as "ريا".
+const accidentalScale = '1.45em';
+
+/** A cell's note names ("دو# / ري♭") with their accidentals drawn large enough to read. */
+export function CellLabel({ x, y, text, colour }: { x: number; y: number; text: string; colour: string }): ReactElement {
+  return (
+    <text x={x} y={y} textAnchor="middle" direction="rtl" fontSize={11.5} fill={colour} className="cell-label">
+      {text.split(/([#\u266D])/).map((part, i) => (
+        part === '#' || part === '\u266D' ? <tspan key={i} fontSize={accidentalScale} className="cell-accidental">{part}</tspan> : part
+      ))}
+    </text>
   );
 }
 

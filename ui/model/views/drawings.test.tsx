@@ -16,8 +16,11 @@ describe('OudDrawing', () => {
     render(<OudDrawing showLabels />);
     const svg = screen.getByRole('img', { name: 'لوحة أوتار العود وأماكن النغمات' });
     expect([svg.getAttribute('width'), svg.getAttribute('height')]).toEqual(['714', '290']);
-    expect(texts(svg).slice(0, 10)).toEqual(['مطلق', '١', '٢', '٣', '٤', '٥', '٦', '٧', '٨', '٩']);
+    expect(texts(svg).slice(0, 10)).toEqual(['مطلق', '1', '2', '3', '4', '5', '6', '7', '8', '9']);
     expect(texts(svg)).toContain('دو# / ري♭');
+    // The accidentals are drawn larger than the names around them, or "ري♭" reads "ريا".
+    const label = [...svg.querySelectorAll('.cell-label')].find((t) => t.textContent === 'دو# / ري♭')!;
+    expect([...label.querySelectorAll('tspan')].map((t) => [t.textContent, t.getAttribute('font-size')])).toEqual([['#', '1.45em'], ['♭', '1.45em']]);
     const lines = [...svg.querySelectorAll('line')];
     expect(lines.filter((l) => l.getAttribute('stroke') === '#8d7b6a').map((l) => l.getAttribute('stroke-width'))).toEqual(['3']);
   });
@@ -103,7 +106,7 @@ describe('InstrumentDrawing', () => {
 
   it('numbers an oud by dastān and draws nothing for the qanun or the voice', () => {
     const { container } = render(<InstrumentDrawing instrument={instrumentById('oud6')} highestStep={3} />);
-    expect(texts(container).slice(0, 4)).toEqual(['مطلق', '١', '٢', '٣']);
+    expect(texts(container).slice(0, 4)).toEqual(['مطلق', '1', '2', '3']);
     expect(container.querySelector('.position-band')).toBeNull();
     cleanup();
     for (const id of ['qanun', 'voice']) {

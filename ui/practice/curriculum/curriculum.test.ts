@@ -134,7 +134,7 @@ describe('the shipped curriculum in the chosen digits', () => {
       expect(lesson?.subtitleAr).toBe(subtitle);
       expect(curriculum.lessonById(lesson?.id ?? '')?.id).toBe(lesson?.id);
       const cards = curriculum.units.flatMap((u) => u.exercises).flatMap((e) => ('cards' in e && e.cards) || []);
-      expect(cards.some((card) => card.frontAr.includes('(C4)'))).toBe(true);
+      expect(cards.some((card) => card.frontAr.includes('(\u2066C4\u2069)'))).toBe(true);
     } finally {
       setNumeralMode('arabic');
     }

@@ -1,5 +1,5 @@
 // Free play: names whatever is played and shows where it lies on the instrument.
-import { formatSignedCents } from '../../model/arabicText';
+import { formatSignedCents, itemSeparator } from '../../model/arabicText';
 import { type Instrument, instrumentById, playedCourses } from '../../model/instruments';
 import { noteLabel } from '../../model/notes';
 import { CourseDrawing } from '../../model/views/CourseDrawing';
@@ -72,7 +72,7 @@ function Reading({ reading }: { reading: FreePlayReading }) {
       <div className="freeplay-note">{noteLabel(reading.note)}</div>
       <CentsNeedle cents={reading.cents} />
       <p className="reading-line">
-        {`${formatSignedCents(reading.cents)} · ${translate('freeplay.register')}: ${reading.note.register}`}
+        {`${formatSignedCents(reading.cents)}${itemSeparator}${translate('freeplay.register')}: ${reading.note.register}`}
       </p>
       {reading.place && <p className="place-text">{reading.place.text}</p>}
     </>

@@ -3,6 +3,7 @@
 // Exports: FingeringPanel, FingeringLine.
 
 import { useRef } from 'react';
+import { itemSeparator } from '../../model/arabicText';
 import { OudDrawing } from '../../model/views/OudDrawing';
 import type { Grade } from '../grading/config';
 import type { TargetNote } from '../grading/targets';
@@ -39,15 +40,14 @@ export function FingeringPanel({ places, grades, targets, phase, cursor }: Finge
   );
 }
 
-// Each entry is its own span: the separating dot would otherwise read as an Arabic-Indic zero
-// between the digits of two neighbouring entries.
+// Each entry is its own span, kept whole on one line.
 export function FingeringLine({ places }: { places: readonly (FingeringPlace | null)[] }) {
   const entries = places.flatMap((place) => (place ? [`${place.label}: ${place.text}`] : []));
   return (
     <p className="fingering-line muted">
       {entries.map((entry, i) => (
         <span key={entry}>
-          {i > 0 && <span className="separator"> · </span>}
+          {i > 0 && <span className="separator">{itemSeparator}</span>}
           <span className="entry">{entry}</span>
         </span>
       ))}

@@ -6,7 +6,7 @@
 // Exports: LivePanelProps, LivePanel, BeatDots.
 
 import { useEffect, useRef, useState } from 'react';
-import { formatSignedCents } from '../../model/arabicText';
+import { formatSignedCents, itemSeparator } from '../../model/arabicText';
 import { defaultSpelling, noteLabel } from '../../model/notes';
 import { nearestStep } from '../../model/pitch';
 import type { PitchFrame } from '../audio/audioEvents';
@@ -62,7 +62,7 @@ function HeardNote({ frame, refA4 }: { frame: PitchFrame | undefined; refA4: num
     <div className="live-heard">
       <div className="live-note">{noteLabel(note)}</div>
       <CentsNeedle cents={step.centsOffset} />
-      <div className="muted small">{`${formatSignedCents(step.centsOffset)} · ${note.register}`}</div>
+      <div className="muted small">{`${formatSignedCents(step.centsOffset)}${itemSeparator}${note.register}`}</div>
     </div>
   );
 }

@@ -95,6 +95,13 @@ describe('SettingsScreen reset', () => {
   });
 });
 
+describe('SettingsScreen numerals card', () => {
+  it('says that the boards number their dastāns in Latin digits whichever is chosen', () => {
+    render(<SettingsScreen />);
+    expect(document.querySelector('[data-card="digits"]')?.textContent)
+      .toContain('أرقام الدساتين على الرسوم تبقى لاتينية، فهي كذلك في كتب العود');
+  });
+});
 
 describe('SettingsScreen camera mirror card', () => {
   const card = () => document.querySelector('[data-card="mirror"]')!;

@@ -144,6 +144,7 @@ function DigitsCard({ settings }: { settings: Settings }) {
           </button>
         ))}
       </div>
+      <p className="muted small digits-boards">{translate('settings.digitsBoards')}</p>
     </Card>
   );
 }

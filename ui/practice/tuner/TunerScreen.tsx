@@ -1,6 +1,6 @@
 // The tuner: an open string against its nominal note, or the nearest quarter tone.
 import { useState } from 'react';
-import { formatSignedCents } from '../../model/arabicText';
+import { formatSignedCents, itemSeparator } from '../../model/arabicText';
 import { instrumentById, playedCourses } from '../../model/instruments';
 import { type SpelledNote, noteLabel, parseNote } from '../../model/notes';
 import { hasCore, playTone } from '../audio/bridge';
@@ -45,7 +45,9 @@ function Tuner({ settings }: { settings: Settings }) {
       <section className="card reading-card" data-card="reading">
         <NoteHeading note={reading.note} />
         <CentsNeedle cents={reading.cents} />
-        <p className="reading-line">{`${formatSignedCents(reading.cents)} · ${translate(reading.status)}`}</p>
+        <p className="reading-line">
+          {reading.cents === null ? translate(reading.status) : `${formatSignedCents(reading.cents)}${itemSeparator}${translate(reading.status)}`}
+        </p>
         {f0 != null && f0 > 0 && (
           <p className="small muted frequency" dir="rtl">
             {frequencyText(f0, settings.digits)}{reading.note && ` — ${noteLabel(reading.note)}`}
@@ -66,7 +68,7 @@ function Tuner({ settings }: { settings: Settings }) {
               type="button" key={c.index} className="choice" data-course={i} aria-pressed={course === c}
               onClick={() => setChosen(i)} onDoubleClick={() => playTone(c.open, 900).catch(ignore)}
             >
-              <strong>{c.nameAr}</strong> <small dir="ltr">{courseFrequencyText(c, settings.refA4)}</small>
+              <strong>{c.nameAr}</strong> <small>{courseFrequencyText(c, settings.refA4)}</small>
             </button>
           ))}
         </div>

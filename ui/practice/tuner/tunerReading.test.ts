@@ -42,17 +42,18 @@ describe('tunerReading', () => {
 
 describe('texts', () => {
   it.each([
-    [320.2437, 'arabic', '٣٢٠.٢ Hz'],
-    [440.04, 'arabic', '٤٤٠ Hz'],
+    [320.2437, 'arabic', '٣٢٠٫٢ هرتز'],
+    [87.307, 'arabic', '٨٧٫٣ هرتز'],
+    [440.04, 'arabic', '٤٤٠ هرتز'],
     [261.6256, 'western', '261.6 Hz'],
   ] as const)('frequency %s in %s digits', (hz, digits, text) => {
     expect(frequencyText(hz, digits)).toBe(text);
   });
 
   it.each([
-    { mode: 'western' as const, texts: ['G3 · 196.0 Hz', 'C4 · 262.8 Hz'] },
+    { mode: 'western' as const, texts: ['\u2066G3\u2069، 196 Hz', '\u2066C4\u2069، 262.8 Hz'] },
     // The note name stays as written; the frequency follows the numerals chosen.
-    { mode: 'arabic' as const, texts: ['G3 · ١٩٦.٠ Hz', 'C4 · ٢٦٢.٨ Hz'] },
+    { mode: 'arabic' as const, texts: ['\u2066G3\u2069، ١٩٦ هرتز', '\u2066C4\u2069، ٢٦٢٫٨ هرتز'] },
   ])('writes a course button under the reference pitch in $mode numerals', ({ mode, texts }) => {
     setNumeralMode(mode);
     try {

@@ -2,7 +2,7 @@
 // Exports: TunerStatusKey, TunerReading, inTuneCents, sikahTrainingNotes, tunerReading,
 // frequencyText, courseFrequencyText, sikahButtonName.
 
-import { formatNumber, localDigits, type NumeralMode } from '../../model/arabicText';
+import { formatNumber, isolateNoteNames, itemSeparator, type NumeralMode, numeralMode } from '../../model/arabicText';
 import type { Course } from '../../model/instruments';
 import { type SpelledNote, defaultSpelling } from '../../model/notes';
 import { centsFrom, frequencyOf, nearestStep } from '../../model/pitch';
@@ -41,14 +41,19 @@ export function tunerReading(f0: number | null | undefined, course: Course | nul
 }
 
 /** Any oud is tuned by the tuning of the settings; other instruments by their own courses. */
-/** The detected frequency to a tenth of a hertz, in the numerals the student chose. */
+/**
+ * The detected frequency to a tenth of a hertz, in the numerals the student chose: Arabic-Indic
+ * digits with the Arabic decimal separator and "هرتز", or Latin digits with "Hz" — not Arabic
+ * digits beside a Latin point and unit ("٨٧.٣ Hz").
+ */
 export function frequencyText(hz: number, digits: NumeralMode): string {
-  return `${formatNumber(Math.round(hz * 10) / 10, digits)} Hz`;
+  const value = formatNumber(Math.round(hz * 10) / 10, digits);
+  return digits === 'arabic' ? `${value.replace('.', '\u066B')} هرتز` : `${value} Hz`;
 }
 
-/** A course button's small line: its note name (Latin, as written) and open frequency, in the chosen numerals. */
+/** A course button's small line: its note name (Latin, as written, kept apart from the Arabic) and open frequency. */
 export function courseFrequencyText(course: Course, refA4: number): string {
-  return `${course.openSpec} · ${localDigits(frequencyOf(course.open, refA4).toFixed(1))} Hz`;
+  return `${isolateNoteNames(course.openSpec)}${itemSeparator}${frequencyText(frequencyOf(course.open, refA4), numeralMode())}`;
 }
 
 export function sikahButtonName(note: SpelledNote): string {

@@ -3,7 +3,7 @@
 // Exports: ShareCard, SavedList.
 
 import { useState } from 'react';
-import { formatNumber } from '../../../model/arabicText';
+import { formatNumber, itemSeparator } from '../../../model/arabicText';
 import { progressStore } from '../../store/progressStore';
 import { translate } from '../../strings';
 import type { Navigate } from '../../widgets/routes';
@@ -45,7 +45,7 @@ export function SavedList({ composer, navigate }: { composer: Composer; navigate
         {melodies.map((m) => (
           <li key={m.id} className="row wrap saved-melody" data-melody={m.id}>
             <span className="saved-line">
-              {`${m.nameAr} · ${noteCountPhrase(m.notes.filter((n) => !n.rest).length)} · ${formatNumber(m.bpm)}`}
+              {[m.nameAr, noteCountPhrase(m.notes.filter((n) => !n.rest).length), formatNumber(m.bpm)].join(itemSeparator)}
             </span>
             <button type="button" data-action="playSaved" aria-label={`▶ ${m.nameAr}`} onClick={() => void composer.play(fromStored(m))}>▶</button>
             <button type="button" data-action="editSaved" onClick={() => navigate({ name: 'compose', melodyId: m.id })}>{translate('compose.practice.edit')}</button>
