@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <numbers>
 #include <random>
@@ -260,6 +261,65 @@ TEST(PitchDetector, RingCheck) {
       EXPECT_TRUE(right) << "window at " << static_cast<double>(at) / 48000.0 << " s: f0 " << r.f0;
       if (!right) break;
     }
+  }
+}
+
+// A held tone (three partials) under fixed-seed Gaussian noise at the given SNR, white or through
+// a one-pole low-pass of coefficient `lowPass` (which, like a room's rumble, deepens d at short
+// lags and so raises c at the period more than at its multiples).
+std::vector<float> heldUnderNoise(double hz, double snrDb, double lowPass, double seconds) {
+  const auto n = static_cast<std::size_t>(seconds * 48000.0);
+  std::vector<double> tone(n), noise(n);
+  std::mt19937 random(3);
+  std::normal_distribution<double> gauss(0, 1);
+  double toneSquares = 0, noiseSquares = 0, state = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const double phase = 2 * std::numbers::pi * hz * static_cast<double>(i) / 48000.0;
+    tone[i] = 0.3 * std::sin(phase) + 0.15 * std::sin(2 * phase + 0.4) + 0.1 * std::sin(3 * phase + 0.8);
+    state = lowPass * state + gauss(random);
+    noise[i] = state;
+    toneSquares += tone[i] * tone[i];
+    noiseSquares += noise[i] * noise[i];
+  }
+  const double gain = std::sqrt(toneSquares / noiseSquares / std::pow(10.0, snrDb / 10.0));
+  std::vector<float> x(n);
+  for (std::size_t i = 0; i < n; ++i) x[i] = static_cast<float>(tone[i] + gain * noise[i]);
+  return x;
+}
+
+// Noise fills every dip of c, so that none may fall under the threshold and the multiples of the
+// period dip about as deep as the period: plain YIN then reports a subharmonic of whichever
+// multiple the noise made deepest. A held note must stay voiced at its pitch (within 25 cents)
+// in all but a few frames under white noise, and in a third or more under low-passed noise at
+// 5 dB (where plain YIN gets almost none).
+TEST(PitchDetector, HeldNoteUnderNoise) {
+  struct Case {
+    const char* name;
+    double hz, snrDb, lowPass;
+    std::size_t leastRight;  // of 90 frames
+  };
+  const Case cases[] = {
+      {"220 Hz, white noise at 5 dB", 220, 5, 0, 88},
+      {"440 Hz, white noise at 5 dB", 440, 5, 0, 88},
+      {"719 Hz, white noise at 5 dB", 718.9, 5, 0, 85},
+      {"220 Hz, low-passed noise at 5 dB", 220, 5, 0.9, 45},
+      {"440 Hz, low-passed noise at 5 dB", 440, 5, 0.9, 30},
+      {"719 Hz, low-passed noise at 5 dB", 718.9, 5, 0.9, 25},
+      {"440 Hz, low-passed noise at 10 dB", 440, 10, 0.9, 90},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<float> x = heldUnderNoise(c.hz, c.snrDb, c.lowPass, 1.0);
+    PitchDetector detector(clampPitchRange(65, 1400));
+    std::size_t right = 0, frames = 0;
+    for (std::size_t at = 0; at + 2048 <= x.size(); at += kPitchHop, ++frames) {
+      const std::vector<float> window(x.begin() + static_cast<std::ptrdiff_t>(at),
+                                      x.begin() + static_cast<std::ptrdiff_t>(at + 2048));
+      const PitchResult r = detector.detect(window, rmsOf(window), 48000);
+      if (r.voiced && std::fabs(1200.0 * std::log2(r.f0 / c.hz)) <= 25.0) ++right;
+    }
+    EXPECT_EQ(frames, 90u);
+    EXPECT_GE(right, c.leastRight);
   }
 }
 

@@ -185,6 +185,18 @@ constexpr float kWeakDip = 0.1f;
 constexpr float kHalfDepth = 2.0f;
 constexpr float kOddAbsent = 0.003f;
 
+// The shortest period. Noise fills every dip of c: at 10 dB under a room's rumble, c at the period
+// and at each of its multiples lies near 0.2-0.3, none under the threshold, and which multiple
+// is deepest is chance (a nylon guitar's 719 Hz in bench/corpus: c 0.264 at the period, 0.238 at
+// five periods, 0.234 at eight). The cumulative mean, still low at short lags where a low-
+// passed noise repeats well, even favours the longer ones. So a shorter lag that is a dip of c
+// and divides the chosen one into whole periods is the period when both d and c there are
+// within kShorterSlack of the chosen lag's; the chosen lag is still refined, over its periods.
+// Clean tones never meet it: a subharmonic's d is a small multiple of the noise, the period's
+// d is the same noise. Measured on bench/corpus: 1.25 keeps the dry corpus at 100 % and takes
+// the solo timbres under pink noise at 10 dB from 88.5 % to 96.9 % of notes.
+constexpr float kShorterSlack = 1.25f;
+
 // The ring check. A plucked note rings on under the next one; when the next is its octave
 // (FluidR3's steel guitar G3 ringing, with the E2 before it, under G4), the mixture repeats
 // after the old period, c dips clearly there and nothing in one window tells the two readings
@@ -343,6 +355,27 @@ void PitchDetector::difference(std::size_t w, std::size_t tauMax) {
   }
 }
 
+std::size_t PitchDetector::shortestPeriod(std::size_t w, std::size_t tau, std::size_t tauMin) const {
+  const float* c = m_normalised.data();
+  const float* d = m_difference.data();
+  for (std::size_t lag = tauMin; lag < tau - tau / kLagTolerance; ++lag) {
+    const bool dip = c[lag] < c[lag - 1] && c[lag] <= c[lag + 1];
+    if (!dip || !(d[lag] <= kShorterSlack * d[tau] && c[lag] <= kShorterSlack * c[tau])) continue;
+    const std::size_t periods = (tau + lag / 2) / lag;
+    if (periods < 2 || !sameLag(periods * lag, tau)) continue;
+    // An even count includes the octave below the shorter lag, which a tone with weak odd
+    // partials (the octave check's case) also explains when noise hides how weak they are.
+    return periods % 2 != 0 || oddPartialsAbsent(w, 2 * lag) ? lag : tau;
+  }
+  return tau;
+}
+
+bool PitchDetector::oddPartialsAbsent(std::size_t w, std::size_t tau) const {
+  const double period = static_cast<double>(tau);
+  const auto [first, second, third] = partialMeanSquares<3>(m_padded.data(), w, {1.0 / period, 2.0 / period, 3.0 / period});
+  return first + third <= kOddAbsent * second;
+}
+
 std::size_t PitchDetector::octaveCheck(std::size_t w, std::size_t tau, std::size_t tauMax) const {
   const float* c = m_normalised.data();
   const float* d = m_difference.data();
@@ -363,9 +396,7 @@ std::size_t PitchDetector::halvingCheck(std::size_t w, std::size_t tau, std::siz
   if (!(c[tau] >= kWeakDip) || tau / 2 < tauMin + 1) return tau;
   const std::size_t half = halfLag(c, tau);
   if (!(c[half] <= kHalfDepth * c[tau])) return tau;
-  const double period = static_cast<double>(tau);
-  const auto [first, second, third] = partialMeanSquares<3>(m_padded.data(), w, {1.0 / period, 2.0 / period, 3.0 / period});
-  return first + third <= kOddAbsent * second ? half : tau;
+  return oddPartialsAbsent(w, tau) ? half : tau;
 }
 
 PitchDetector::Levels PitchDetector::levelsAt(std::size_t w, std::size_t tau, std::size_t tauMax) const {
@@ -447,11 +478,21 @@ PitchResult PitchDetector::detect(std::span<const float> window, float rms, floa
     }
   }
 
-  const std::size_t checked = octaveCheck(w, tau, tauMax);
-  tau = checked != tau ? checked : halvingCheck(w, tau, tauMin);
-  // Under a ring the mixture repeats exactly after τ, two periods of the new note: its dip gives
-  // the finer period, while the dip at τ/2 is shallow and skewed by the ring.
-  const float periods = ringCheck(w, tau, tauMin, tauMax) ? 2.0f : 1.0f;
+  // The lag refined below may hold several periods; the period is the refined lag over them.
+  float periods = 1.0f;
+  const std::size_t shortest = shortestPeriod(w, tau, tauMin);
+  if (shortest != tau) {
+    // In noise every multiple of the period dips about as deep, and the longest of them that was
+    // chosen gives the period with the least error: it stays the lag that is refined.
+    periods = static_cast<float>((tau + shortest / 2) / shortest);
+    ringCheck(w, shortest, tauMin, tauMax);
+  } else {
+    const std::size_t checked = octaveCheck(w, tau, tauMax);
+    tau = checked != tau ? checked : halvingCheck(w, tau, tauMin);
+    // Under a ring the mixture repeats exactly after τ, two periods of the new note: its dip
+    // gives the finer period, while the dip at τ/2 is shallow and skewed by the ring.
+    if (ringCheck(w, tau, tauMin, tauMax)) periods = 2.0f;
+  }
 
   float refined = static_cast<float>(tau);
   if (tau + 1 < tauMax) {

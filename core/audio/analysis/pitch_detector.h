@@ -59,6 +59,8 @@ class PitchDetector {
   PitchResult unvoiced();
   float smooth(float f);
   void difference(std::size_t w, std::size_t tauMax);
+  std::size_t shortestPeriod(std::size_t w, std::size_t tau, std::size_t tauMin) const;
+  bool oddPartialsAbsent(std::size_t w, std::size_t tau) const;
   std::size_t octaveCheck(std::size_t w, std::size_t tau, std::size_t tauMax) const;
   std::size_t halvingCheck(std::size_t w, std::size_t tau, std::size_t tauMin) const;
   bool ringCheck(std::size_t w, std::size_t tau, std::size_t tauMin, std::size_t tauMax);
