@@ -130,6 +130,7 @@ void BM_AnalysisOneMinute(benchmark::State& state) {
   for (auto _ : state) {
     auto host = std::make_shared<VirtualHost>();
     host->addDevice(VirtualHost::Device{"bench", StreamConfig{48000, 1, SampleFormat::F32, "f32"}, std::nullopt});
+    host->setClock([] { return SteadyTime{}; });
     AudioEngine engine(host, std::make_shared<NullSink>(), [] { return SteadyTime{}; });
     engine.handle(StartListening{std::nullopt});
     for (std::size_t at = 0; at < x.size(); at += 512) {
@@ -145,8 +146,9 @@ BENCHMARK(BM_AnalysisOneMinute)->Unit(benchmark::kMillisecond)->Iterations(3);
 // The output callback with all eight voices sounding, per 256-frame buffer.
 void BM_RendererEightVoices(benchmark::State& state) {
   SpscRing<OutputCommand> commands(kOutputCommandCapacity);
-  SpscRing<TickRecord> ticks(kTickCapacity);
-  Renderer renderer(48000.0f, SampleFormat::F32, 2, commands, ticks);
+  SpscRing<SoundRecord> sounds(kTickCapacity);
+  SpscRing<BlockStamp> stamps(StreamTiming::kStampCapacity);
+  Renderer renderer(48000.0f, SampleFormat::F32, 2, commands, sounds, stamps);
   std::vector<float> buffer(2 * 256);
   std::size_t blocks = 0;
   for (auto _ : state) {
@@ -154,7 +156,9 @@ void BM_RendererEightVoices(benchmark::State& state) {
     if (blocks % 700 == 0) {
       for (int v = 0; v < 8; ++v) commands.push(OutputCommand::tone(220.0f + 55.0f * v, 4000));
     }
-    renderer.onOutput(buffer.data(), 256);
+    renderer.onOutput(buffer.data(), 256, SteadyTime{});
+    stamps.drain([](const BlockStamp&) {});
+    sounds.drain([](const SoundRecord&) {});
     benchmark::DoNotOptimize(buffer.data());
     ++blocks;
   }

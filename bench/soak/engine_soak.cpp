@@ -84,14 +84,14 @@ class LoopbackHost : public AudioHost {
       if (std::exchange(fresh, false)) m_loop.drain([](float) {});
       std::array<float, kBlock> block{};
       for (float& s : block) m_loop.pop(s);
-      handler.onInput(block.data(), block.size());
+      handler.onInput(block.data(), block.size(), Steady::now());
       m_inputFrames.fetch_add(block.size(), std::memory_order_relaxed);
     });
   }
   std::unique_ptr<Stream> buildOutputStream(const HostDevice&, const StreamConfig&, OutputHandler& handler) override {
     return std::make_unique<PacedStream>([this, &handler] {
       std::array<float, kBlock> block{};
-      handler.onOutput(block.data(), block.size());
+      handler.onOutput(block.data(), block.size(), Steady::now());
       for (const float s : block) m_loop.push(s);
     });
   }

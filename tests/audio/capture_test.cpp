@@ -9,6 +9,7 @@
 namespace ludara::audio {
 namespace {
 
+using testing::kStampPrecision;
 using testing::microphone;
 using testing::Rig;
 using testing::sine;
@@ -27,17 +28,19 @@ TEST(CaptureInput, TakesTheFirstChannelAndConverts) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     SpscRing<float> ring(16);
-    CaptureInput input(c.format, 2, ring);
-    input.onInput(c.raw.data(), c.raw.size() / 2);
+    SpscRing<BlockStamp> stamps(4);
+    CaptureInput input(c.format, 2, ring, stamps);
+    input.onInput(c.raw.data(), c.raw.size() / 2, SteadyTime{});
     std::vector<float> got;
     ring.drain([&](float s) { got.push_back(s); });
     EXPECT_EQ(got, c.expected);
   }
   SpscRing<float> ring(16);
-  CaptureInput input(SampleFormat::F32, 3, ring);
+  SpscRing<BlockStamp> stamps(4);
+  CaptureInput input(SampleFormat::F32, 3, ring, stamps);
   constexpr float kInf = std::numeric_limits<float>::infinity();
   const float frames[] = {0.25f, 9, 9, -0.5f, 9, 9, NAN, 9, 9, kInf, 9, 9, -kInf, 9, 9, 3e38f, 9, 9};
-  input.onInput(frames, 6);
+  input.onInput(frames, 6, SteadyTime{});
   std::vector<float> got;
   ring.drain([&](float s) { got.push_back(s); });
   EXPECT_EQ(got, (std::vector<float>{0.25f, -0.5f, 0.0f, 0.0f, 0.0f, 3e38f}));
@@ -75,7 +78,7 @@ TEST(Capture, PitchFrameTimesCountConsumedSamples) {
   rig.feed(std::vector<float>(1 + 512, 0.0f));
   const auto frames = rig.frames();
   ASSERT_EQ(frames.size(), 2u);
-  EXPECT_DOUBLE_EQ(frames[0]["t"].get<double>(), 1024.0 / 48000 + 0.25);
+  EXPECT_NEAR(frames[0]["t"].get<double>(), 1024.0 / 48000 + 0.25, kStampPrecision);
   EXPECT_NEAR(frames[0]["t"].get<double>(), 0.27133, 1e-5);
   EXPECT_NEAR(frames[1]["t"].get<double>(), 0.28200, 1e-5);
   EXPECT_EQ(frames[0]["f0"], nullptr);
@@ -88,7 +91,8 @@ TEST(Capture, PayloadKeysAndNumbers) {
   rig.feed(sine(440, 0.5, 2048));
   const auto events = rig.sink->take(kPitchFrameEvent);
   ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(events[0].text.substr(0, 29), R"({"t":0.021333333333333333,"f0)");
+  EXPECT_NEAR(events[0].payload["t"].get<double>(), 0.021333333333333333, kStampPrecision);
+  EXPECT_EQ(events[0].text.substr(0, 5), R"({"t":)");
   const Json& p = events[0].payload;
   EXPECT_EQ(std::vector<std::string>({"t", "f0", "conf", "rms"}),
             (std::vector<std::string>{p.begin().key(), std::next(p.begin()).key(), std::next(p.begin(), 2).key(),
@@ -147,7 +151,7 @@ TEST(Capture, WindowFollowsThePreviousFrame) {
     rig.feed(sine(c.hz, c.amplitude, 4096, 48000, 2048));
     const auto frames = rig.frames();
     ASSERT_FALSE(frames.empty());
-    EXPECT_DOUBLE_EQ(frames[0]["t"].get<double>(), (512.0 + c.window / 2) / 48000);
+    EXPECT_NEAR(frames[0]["t"].get<double>(), (512.0 + c.window / 2) / 48000, kStampPrecision);
   }
 }
 
@@ -205,7 +209,7 @@ TEST(Capture, ListeningAgainRestartsPositionsWithANewOffset) {
   rig.feed(std::vector<float>(2048, 0.0f));
   const auto frames = rig.frames();
   ASSERT_EQ(frames.size(), 1u);
-  EXPECT_DOUBLE_EQ(frames[0]["t"].get<double>(), 1024.0 / 48000 + 2.0);
+  EXPECT_NEAR(frames[0]["t"].get<double>(), 1024.0 / 48000 + 2.0, kStampPrecision);
 }
 
 TEST(Capture, SetInstrumentWhileListeningAppliesAtOnce) {

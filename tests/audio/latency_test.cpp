@@ -16,6 +16,12 @@ struct Measuring : Rig {
     start();
   }
   std::vector<Json> results() { return sink->payloads(kLatencyEvent); }
+  // The probe is timed from the output's first frame of it, so the output must have rendered.
+  void measure() {
+    engine->handle(MeasureLatency{});
+    host->renderOutput(256);
+    engine->work();
+  }
 };
 
 TEST(Latency, NotListeningFailsAtOnceWithoutSound) {
@@ -52,7 +58,7 @@ TEST(Latency, BaselineThresholdAndDeadline) {
     rig.engine->handle(SetLatency{c.latencySetting});
     rig.engine->handle(StartListening{std::nullopt});
     rig.feed(std::vector<float>(1024, 0.001f));  // waiting in the pitch buffer: baseline 0.002
-    rig.engine->handle(MeasureLatency{});
+    rig.measure();
     EXPECT_TRUE(rig.host->outputOpen());
     rig.feed(std::vector<float>(4096, c.level));
     if (c.heard) {
@@ -60,7 +66,7 @@ TEST(Latency, BaselineThresholdAndDeadline) {
       const auto results = rig.results();
       ASSERT_EQ(results.size(), 1u);
       EXPECT_EQ(results[0]["ok"], true);
-      EXPECT_NEAR(results[0]["millis"].get<double>(), 2048.0 / 48000 * 1000, 1e-9);
+      EXPECT_NEAR(results[0]["millis"].get<double>(), 2048.0 / 48000 * 1000, testing::kStampPrecision * 1000);
       continue;
     }
     EXPECT_TRUE(rig.results().empty());
@@ -90,7 +96,7 @@ TEST(Latency, NeverNegativeAndTheSecondRequestReplacesTheFirst) {
   rig.engine->handle(StartListening{std::nullopt});
   rig.time.advance(1.0);
   rig.engine->handle(MeasureLatency{});
-  rig.engine->handle(MeasureLatency{});
+  rig.measure();
   rig.feed(std::vector<float>(2048, 0.5f));
   const auto results = rig.results();
   ASSERT_EQ(results.size(), 1u);

@@ -6,6 +6,7 @@
 namespace ludara::audio {
 namespace {
 
+using testing::kStampPrecision;
 using testing::microphone;
 using testing::Rig;
 using testing::speaker;
@@ -57,12 +58,12 @@ TEST(Metronome, CountInThenBarsOnExactFrames) {
     EXPECT_EQ(ticks[i].beat, std::get<0>(expected[i]));
     EXPECT_EQ(ticks[i].bar, std::get<1>(expected[i]));
     EXPECT_EQ(ticks[i].countIn, std::get<2>(expected[i]));
-    EXPECT_EQ(ticks[i].t, 0.25 + static_cast<double>(i * 24000) / 48000);
+    EXPECT_NEAR(ticks[i].t, 0.25 + static_cast<double>(i * 24000) / 48000, kStampPrecision);
     if (i > 0) {
-      EXPECT_EQ(ticks[i].t - ticks[i - 1].t, 0.5);
+      EXPECT_NEAR(ticks[i].t - ticks[i - 1].t, 0.5, kStampPrecision);
     }
   }
-  EXPECT_EQ(ticks[8].t - ticks[0].t, 4.0);
+  EXPECT_NEAR(ticks[8].t - ticks[0].t, 4.0, kStampPrecision);
 }
 
 TEST(Metronome, BarsBeatsAndAccents) {
@@ -131,8 +132,8 @@ TEST(Metronome, SamplesPerBeatAreWholeFrames) {
   rig.engine->handle(StartMetronome{70, 4, 0});
   const auto ticks = rig.render(3 * 41142);
   ASSERT_EQ(ticks.size(), 3u);
-  EXPECT_EQ(ticks[1].t * 48000, 41142.0);
-  EXPECT_EQ(ticks[2].t * 48000, 82284.0);
+  EXPECT_NEAR(ticks[1].t * 48000, 41142.0, kStampPrecision * 48000);
+  EXPECT_NEAR(ticks[2].t * 48000, 82284.0, kStampPrecision * 48000);
 }
 
 TEST(Metronome, RestartStopAndListeningIndependence) {
@@ -146,13 +147,13 @@ TEST(Metronome, RestartStopAndListeningIndependence) {
   ASSERT_EQ(ticks.size(), 1u);
   EXPECT_EQ(ticks[0].beat, 1u);
   EXPECT_TRUE(ticks[0].countIn);
-  EXPECT_EQ(ticks[0].t, 2.0 * 24000 / 48000);
+  EXPECT_NEAR(ticks[0].t, 2.0 * 24000 / 48000, kStampPrecision);
 
   rig.engine->handle(SetLatency{120});
   rig.engine->handle(StartListening{std::nullopt});
   ticks = rig.render(24000);
   ASSERT_EQ(ticks.size(), 1u);
-  EXPECT_EQ(ticks[0].t, 3.0 * 24000 / 48000);  // ticks carry no latency compensation
+  EXPECT_NEAR(ticks[0].t, 3.0 * 24000 / 48000, kStampPrecision);  // ticks carry no latency compensation
 
   rig.engine->handle(StopMetronome{});
   EXPECT_TRUE(rig.render(3 * 24000).empty());

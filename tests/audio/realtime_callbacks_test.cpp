@@ -88,12 +88,13 @@ TEST(RealtimeCallbacks, NeitherAllocateNorLock) {
       {"the counter sees a lock", [&] { const std::lock_guard lock(mutex); }, {0, 1}},
       {"input callback",
        [&] {
-         for (int i = 0; i < 200; ++i) input->onInput(captured.data(), 512);  // overfills the ring too
+         // Stamped as the device layer does; overfills the rings too.
+         for (int i = 0; i < 200; ++i) input->onInput(captured.data(), 512, std::chrono::steady_clock::now());
        },
        {0, 0}},
       {"output callback with tones, a melody and clicks",
        [&] {
-         for (int i = 0; i < 400; ++i) output->onOutput(buffer.data(), 256);
+         for (int i = 0; i < 400; ++i) output->onOutput(buffer.data(), 256, std::chrono::steady_clock::now());
        },
        {0, 0}},
   };

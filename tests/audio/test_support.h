@@ -54,6 +54,9 @@ class RecordingSink : public EventSink {
   std::vector<Event> m_events;
 };
 
+// Callbacks are stamped in whole nanoseconds, so times follow the frame count to this much.
+inline constexpr double kStampPrecision = 1e-6;
+
 // A clock that moves only when the test says so.
 struct ManualClock {
   SteadyTime now{};
@@ -95,7 +98,10 @@ struct Rig {
   ManualClock time;
   std::unique_ptr<AudioEngine> engine;
 
-  void start() { engine = std::make_unique<AudioEngine>(host, sink, time.clock()); }
+  void start() {
+    host->setClock(time.clock());
+    engine = std::make_unique<AudioEngine>(host, sink, time.clock());
+  }
   // Delivers samples in hops of 512 and lets the engine analyse after each.
   void feed(const std::vector<float>& samples) {
     for (std::size_t at = 0; at < samples.size(); at += 512) {

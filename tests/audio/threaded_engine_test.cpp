@@ -44,13 +44,13 @@ class ThreadedHost : public AudioHost {
         s = static_cast<float>(0.3 * std::sin(phase));
         phase += 2 * std::numbers::pi * 330 / 48000;
       }
-      h.onInput(block, 256);
+      h.onInput(block, 256, std::chrono::steady_clock::now());
     });
   }
   std::unique_ptr<Stream> buildOutputStream(const HostDevice&, const StreamConfig&, OutputHandler& h) override {
     return std::make_unique<testing::ThreadedStream>([&h](Stream&) {
       float block[256];
-      h.onOutput(block, 256);
+      h.onOutput(block, 256, std::chrono::steady_clock::now());
     });
   }
 

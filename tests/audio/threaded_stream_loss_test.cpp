@@ -27,14 +27,14 @@ class ServerHost : public VirtualHost {
     if (serverGone) throw HostError("Connection refused");
     return serverStream([&h] {
       float block[256] = {};
-      h.onInput(block, 256);
+      h.onInput(block, 256, std::chrono::steady_clock::now());
     });
   }
   std::unique_ptr<Stream> buildOutputStream(const HostDevice&, const StreamConfig&, OutputHandler& h) override {
     if (serverGone) throw HostError("Connection refused");
     return serverStream([&h] {
       float block[256];
-      h.onOutput(block, 256);
+      h.onOutput(block, 256, std::chrono::steady_clock::now());
     });
   }
 

@@ -131,6 +131,7 @@ int main(int argc, char** argv) {
       "file", StreamConfig{file.sampleRate, file.channels, format, file.isFloat ? "f32" : "i16"}, std::nullopt});
   // A clock that stands still: frame times count samples from the start of the file.
   const SteadyTime origin{};
+  host->setClock([origin] { return origin; });
   AudioEngine engine(host, std::make_shared<LineSink>(), [origin] { return origin; });
   engine.handle(SetInstrument{options.minHz, options.maxHz, std::max(options.onsetFloor, 1.0f),
                               std::max(options.onsetSensitivity, 1.0f)});

@@ -13,7 +13,7 @@ bool acceptedFormat(const StreamConfig& config) {
          config.format == SampleFormat::F32;
 }
 
-void CaptureInput::onInput(const void* interleaved, std::size_t frames) {
+void CaptureInput::onInput(const void* interleaved, std::size_t frames, SteadyTime stamp) {
   const auto* bytes = static_cast<const unsigned char*>(interleaved);
   switch (m_format) {
     case SampleFormat::F32:
@@ -21,34 +21,42 @@ void CaptureInput::onInput(const void* interleaved, std::size_t frames) {
         float s;
         std::memcpy(&s, bytes + i * m_channels * 4, 4);
         // A NaN or infinity would poison every window it passes through.
-        m_ring.push(std::isfinite(s) ? s : 0.0f);
+        push(std::isfinite(s) ? s : 0.0f);
       }
       break;
     case SampleFormat::I16:
       for (std::size_t i = 0; i < frames; ++i) {
         std::int16_t s;
         std::memcpy(&s, bytes + i * m_channels * 2, 2);
-        m_ring.push(static_cast<float>(s) / 32768.0f);
+        push(static_cast<float>(s) / 32768.0f);
       }
       break;
     case SampleFormat::U16:
       for (std::size_t i = 0; i < frames; ++i) {
         std::uint16_t s;
         std::memcpy(&s, bytes + i * m_channels * 2, 2);
-        m_ring.push((static_cast<float>(s) - 32768.0f) / 32768.0f);
+        push((static_cast<float>(s) - 32768.0f) / 32768.0f);
       }
       break;
     case SampleFormat::Other:
-      break;
+      return;
   }
+  m_stamps.push(BlockStamp{m_accepted, stamp});
 }
 
+namespace {
+// An input callback that comes late has usually only delivered late; the line moves once the
+// lateness has lasted three blocks (samples that were never captured).
+constexpr int kInputLateConfirmations = 3;
+}  // namespace
+
 CaptureState::CaptureState(std::string deviceName, float sampleRate, const StreamConfig& config,
-                           const InstrumentSettings& settings)
+                           const InstrumentSettings& settings, SteadyTime engineOrigin)
     : m_deviceName(std::move(deviceName)),
       m_sampleRate(sampleRate),
       m_ring(static_cast<std::size_t>(std::floor(2.0 * static_cast<double>(sampleRate))), &captureDropCounter()),
-      m_input(config.format, config.channels, m_ring),
+      m_timing(sampleRate, kInputLateConfirmations, engineOrigin),
+      m_input(config.format, config.channels, m_ring, m_timing.stamps()),
       m_pitch(clampPitchRange(settings.minHz, settings.maxHz)),
       m_onset(std::in_place, settings.onsetFloor, settings.onsetSensitivity) {
   const auto room = static_cast<std::size_t>(2.0 * static_cast<double>(sampleRate));
@@ -63,6 +71,12 @@ void CaptureState::attach(std::unique_ptr<Stream> stream, SteadyTime listeningSt
   m_offset = std::max(0.0, std::chrono::duration<double>(listeningStart - engineOrigin).count());
 }
 
+double CaptureState::sampleTime(std::uint64_t position) const {
+  const auto n = static_cast<double>(position);
+  const StreamClock& clock = m_timing.clock();
+  return clock.started() ? clock.timeOf(n) : m_offset + n / static_cast<double>(m_sampleRate);
+}
+
 std::size_t CaptureState::chooseWindow() const {
   if (m_previousVoiced && m_previousF0 < 100.0f) return kLowWindow;
   if (m_previousVoiced && m_previousF0 > 120.0f) return kBaseWindow;
@@ -74,8 +88,8 @@ void CaptureState::analyse(double latencySeconds, AnalysisSink& sink) {
     m_pitchBuffer.push(s);
     m_onsetBuffer.push(s);
   });
+  m_timing.update();
 
-  const double sr = m_sampleRate;
   const std::size_t w = chooseWindow();
   while (m_pitchBuffer.size() >= w) {
     const std::span<const float> window(m_pitchBuffer.data(), w);
@@ -83,7 +97,7 @@ void CaptureState::analyse(double latencySeconds, AnalysisSink& sink) {
     for (const float s : window) squares += s * s;
     const float rms = std::sqrt(squares / static_cast<float>(w));
     const PitchResult result = m_pitch.detect(window, rms, m_sampleRate);
-    const double positionTime = (static_cast<double>(m_pitchPosition) + static_cast<double>(w / 2)) / sr + m_offset;
+    const double positionTime = sampleTime(m_pitchPosition + w / 2);
     sink.pitchFrame(positionTime - latencySeconds, positionTime, result, rms);
     m_previousVoiced = result.voiced;
     m_previousF0 = result.f0;
@@ -93,7 +107,7 @@ void CaptureState::analyse(double latencySeconds, AnalysisSink& sink) {
 
   while (m_onsetBuffer.size() >= OnsetDetector::kWindow) {
     m_onsetPosition += kHop;
-    const double t = static_cast<double>(m_onsetPosition) / sr + m_offset - latencySeconds;
+    const double t = sampleTime(m_onsetPosition) - latencySeconds;
     const auto onset = m_onset->process(std::span<const float>(m_onsetBuffer.data(), OnsetDetector::kWindow), t);
     if (onset) sink.onset(*onset);
     m_onsetBuffer.consume(kHop);
@@ -167,7 +181,8 @@ CaptureOpening openCapture(AudioHost& host, const std::optional<std::string>& de
     return opening;
   }
 
-  auto state = std::make_unique<CaptureState>(name, static_cast<float>(config.sampleRate), config, settings);
+  auto state =
+      std::make_unique<CaptureState>(name, static_cast<float>(config.sampleRate), config, settings, engineOrigin);
   std::unique_ptr<Stream> stream;
   try {
     stream = host.buildInputStream(*chosen, config, state->input());

@@ -8,15 +8,13 @@
 #include <string>
 
 #include "core/audio/devices/audio_host.h"
+#include "core/audio/devices/stream_clock.h"
 #include "core/audio/analysis/onset_detector.h"
 #include "core/audio/analysis/pitch_detector.h"
 #include "core/audio/analysis/sample_buffer.h"
 #include "core/audio/rings/spsc_ring.h"
 
 namespace ludara::audio {
-
-using SteadyTime = std::chrono::steady_clock::time_point;
-using Clock = std::function<SteadyTime()>;
 
 struct InstrumentSettings {
   float minHz = 55.0f;
@@ -25,17 +23,23 @@ struct InstrumentSettings {
   float onsetSensitivity = 1.6f;
 };
 
-// The input callback: first channel only, converted to −1…1, pushed into the capture ring.
+// The input callback: first channel only, converted to −1…1, pushed into the capture ring, then
+// the block's stamp. Samples the full ring drops are not counted, so that the stamps number the
+// samples the analysis will see.
 class CaptureInput : public InputHandler {
  public:
-  CaptureInput(SampleFormat format, unsigned channels, SpscRing<float>& ring)
-      : m_format(format), m_channels(channels), m_ring(ring) {}
-  void onInput(const void* interleaved, std::size_t frames) override;
+  CaptureInput(SampleFormat format, unsigned channels, SpscRing<float>& ring, SpscRing<BlockStamp>& stamps)
+      : m_format(format), m_channels(channels), m_ring(ring), m_stamps(stamps) {}
+  void onInput(const void* interleaved, std::size_t frames, SteadyTime stamp) override;
 
  private:
+  void push(float sample) { m_accepted += m_ring.push(sample) ? 1 : 0; }
+
   SampleFormat m_format;
   unsigned m_channels;
   SpscRing<float>& m_ring;
+  SpscRing<BlockStamp>& m_stamps;
+  std::uint64_t m_accepted = 0;
 };
 
 // Receives the analysis results in the order they are made.
@@ -55,11 +59,11 @@ class CaptureState {
   static constexpr std::size_t kLowWindow = 4096;
 
   CaptureState(std::string deviceName, float sampleRate, const StreamConfig& config,
-               const InstrumentSettings& settings);
+               const InstrumentSettings& settings, SteadyTime engineOrigin);
   ~CaptureState();
 
   InputHandler& input() { return m_input; }
-  // Takes the started stream; the offset of frame times is fixed by when it started.
+  // Takes the started stream; frame times count from when it started until its first callback.
   void attach(std::unique_ptr<Stream> stream, SteadyTime listeningStart, SteadyTime engineOrigin);
 
   // Moves captured samples into the analysis buffers and reports every complete frame.
@@ -68,16 +72,22 @@ class CaptureState {
   // Root mean square of the samples waiting in the pitch buffer; nullopt when it is empty.
   std::optional<float> waitingRms() const;
 
+  // The largest slip of the stream's clock since the last call, in seconds.
+  double takeSlip() { return m_timing.clock().takeSlip(); }
+
   const std::string& deviceName() const { return m_deviceName; }
   float sampleRate() const { return m_sampleRate; }
   const StreamFault& fault() const { return m_stream->fault(); }
 
  private:
   std::size_t chooseWindow() const;
+  // Engine seconds at which sample `position` was captured.
+  double sampleTime(std::uint64_t position) const;
 
   std::string m_deviceName;
   float m_sampleRate;
   SpscRing<float> m_ring;
+  StreamTiming m_timing;
   CaptureInput m_input;
   double m_offset = 0;
   SampleBuffer m_pitchBuffer;

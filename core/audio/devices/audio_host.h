@@ -1,7 +1,9 @@
 #pragma once
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -34,18 +36,23 @@ struct HostDevice {
   bool hasOutput = false;
 };
 
+using SteadyTime = std::chrono::steady_clock::time_point;
+using Clock = std::function<SteadyTime()>;
+
 // Real-time side of a stream: called on the platform's audio thread with interleaved frames in
-// the stream's format. Implementations must neither lock nor allocate.
+// the stream's format, and the monotonic instant the callback began (frame counts alone lose
+// time to stalls and to device clocks; the engine maps them onto this clock). Implementations
+// must neither lock nor allocate.
 class InputHandler {
  public:
   virtual ~InputHandler() = default;
-  virtual void onInput(const void* interleaved, std::size_t frames) = 0;
+  virtual void onInput(const void* interleaved, std::size_t frames, SteadyTime stamp) = 0;
 };
 
 class OutputHandler {
  public:
   virtual ~OutputHandler() = default;
-  virtual void onOutput(void* interleaved, std::size_t frames) = 0;
+  virtual void onOutput(void* interleaved, std::size_t frames, SteadyTime stamp) = 0;
 };
 
 // How a running stream tells the thread that owns it that it has failed for good (its device or
@@ -74,6 +81,9 @@ class Stream {
  public:
   virtual ~Stream() = default;
   virtual void start() = 0;  // throws HostError
+  // Seconds from an output callback to the moment its first frame leaves the device: the
+  // stream's buffering, constant while it runs. 0 for input streams.
+  virtual double outputLatency() const { return 0.0; }
   StreamFault& fault() { return m_fault; }
   const StreamFault& fault() const { return m_fault; }
 

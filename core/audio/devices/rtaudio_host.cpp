@@ -19,10 +19,15 @@ namespace {
 // is closed while its host still holds the lock.
 using HostLock = std::shared_ptr<std::recursive_mutex>;
 
-// Small buffers: with the defaults the PulseAudio round trip measured ~128 ms, with two
+// Small input buffers: with the defaults the PulseAudio round trip measured ~128 ms, with two
 // 256-frame buffers ~8-13 ms, which is what latency calibration and live feedback need.
-constexpr unsigned kBufferFrames = 256;
-constexpr unsigned kNumberOfBuffers = 2;
+constexpr unsigned kInputBufferFrames = 256;
+constexpr unsigned kInputBuffers = 2;
+// The output keeps about 40 ms in hand: a hiccup of the machine shorter than that no longer
+// plays silence, and tick times, taken from the monotonic clock plus this buffering, do not
+// depend on its size.
+constexpr unsigned kOutputBufferFrames = 512;
+constexpr unsigned kOutputBuffers = 4;
 
 std::string formatName(RtAudioFormat format) {
   static constexpr std::array<std::pair<RtAudioFormat, const char*>, 6> kNames{{
@@ -102,9 +107,9 @@ class RtStream : public Stream {
     RtAudio::StreamParameters params{deviceId, config.channels, 0};
     RtAudio::StreamOptions options;
     options.flags = RTAUDIO_MINIMIZE_LATENCY;
-    options.numberOfBuffers = kNumberOfBuffers;
+    options.numberOfBuffers = input() ? kInputBuffers : kOutputBuffers;
     options.streamName = "Ludara";
-    unsigned frames = kBufferFrames;
+    unsigned frames = input() ? kInputBufferFrames : kOutputBufferFrames;
     try {
       m_audio->openStream(m_out ? &params : nullptr, m_in ? &params : nullptr, toRtFormat(config.format),
                           config.sampleRate, &frames, &streamCallback, this, &options,
@@ -112,7 +117,12 @@ class RtStream : public Stream {
     } catch (const RtAudioError& e) {
       throw HostError(e.getMessage());
     }
+    if (!input() && config.sampleRate > 0) {
+      m_outputLatency = static_cast<double>(frames) * options.numberOfBuffers / config.sampleRate;
+    }
   }
+
+  double outputLatency() const override { return m_outputLatency; }
 
   void start() override {
     const std::lock_guard guard(*m_lock);
@@ -128,12 +138,13 @@ class RtStream : public Stream {
 
   // The stream's real-time thread.
   int onData(void* output, const void* input, unsigned frames) {
+    const SteadyTime stamp = std::chrono::steady_clock::now();
     t_stream = this;
     // A lost stream aborts itself: RtAudio would otherwise call again at once, for ever, with the
     // buffer of the last read that worked.
     if (fault().raised()) return 2;
-    if (m_in && input) m_in->onInput(input, frames);
-    if (m_out && output) m_out->onOutput(output, frames);
+    if (m_in && input) m_in->onInput(input, frames, stamp);
+    if (m_out && output) m_out->onOutput(output, frames, stamp);
     return 0;
   }
 
@@ -167,6 +178,7 @@ class RtStream : public Stream {
   InputHandler* m_in;
   OutputHandler* m_out;
   std::atomic<bool> m_closing{false};
+  double m_outputLatency = 0.0;
 };
 
 void streamError(bool input, RtAudioError::Type type, const std::string& text) {

@@ -24,11 +24,24 @@ class VirtualHost::VirtualStream : public Stream {
 
   void start() override {
     m_host.failIfArmed(m_input ? Step::StartInput : Step::StartOutput);
+    m_started = m_host.m_clock();
     if (m_input) {
       m_host.m_input = this;
     } else {
       m_host.m_output = this;
     }
+  }
+
+  double outputLatency() const override { return m_input ? 0.0 : m_host.m_devices.at(m_device).outputLatency; }
+
+  // The stamp of a callback over `frames` frames: `at`, or a perfect device's.
+  SteadyTime stamp(std::size_t frames, std::optional<SteadyTime> at) {
+    const std::uint64_t before = m_frames;
+    m_frames += frames;
+    if (at) return *at;
+    const std::uint64_t counted = m_input ? m_frames : before;
+    const std::chrono::duration<double> elapsed(static_cast<double>(counted) / m_config.sampleRate);
+    return m_started + std::chrono::duration_cast<SteadyTime::duration>(elapsed);
   }
 
   unsigned device() const { return m_device; }
@@ -43,6 +56,8 @@ class VirtualHost::VirtualStream : public Stream {
   StreamConfig m_config;
   InputHandler* m_in;
   OutputHandler* m_out;
+  SteadyTime m_started{};
+  std::uint64_t m_frames = 0;
 };
 
 unsigned VirtualHost::addDevice(Device device) {
@@ -121,11 +136,11 @@ OutputHandler* VirtualHost::outputHandler() const { return m_output ? m_output->
 
 bool VirtualHost::delivering(const VirtualStream* stream) { return stream && !stream->fault().raised(); }
 
-void VirtualHost::deliverRaw(const void* interleaved, std::size_t frames) {
-  if (delivering(m_input)) m_input->in()->onInput(interleaved, frames);
+void VirtualHost::deliverRaw(const void* interleaved, std::size_t frames, std::optional<SteadyTime> at) {
+  if (delivering(m_input)) m_input->in()->onInput(interleaved, frames, m_input->stamp(frames, at));
 }
 
-void VirtualHost::deliver(std::span<const float> samples) {
+void VirtualHost::deliver(std::span<const float> samples, std::optional<SteadyTime> at) {
   if (!delivering(m_input)) return;
   const StreamConfig& config = m_input->config();
   const std::size_t width = bytesPerSample(config.format);
@@ -153,17 +168,17 @@ void VirtualHost::deliver(std::span<const float> samples) {
       }
     }
   }
-  m_input->in()->onInput(m_rawInput.data(), samples.size());
+  m_input->in()->onInput(m_rawInput.data(), samples.size(), m_input->stamp(samples.size(), at));
 }
 
-std::vector<float> VirtualHost::renderOutput(std::size_t frames) {
+std::vector<float> VirtualHost::renderOutput(std::size_t frames, std::optional<SteadyTime> at) {
   std::vector<float> first;
   if (!delivering(m_output)) return first;
   const StreamConfig& config = m_output->config();
   const std::size_t width = bytesPerSample(config.format);
   const std::size_t frameBytes = width * config.channels;
   m_rawOutput.assign(frames * frameBytes, 0);
-  m_output->out()->onOutput(m_rawOutput.data(), frames);
+  m_output->out()->onOutput(m_rawOutput.data(), frames, m_output->stamp(frames, at));
   first.reserve(frames);
   for (std::size_t i = 0; i < frames; ++i) {
     const unsigned char* at = m_rawOutput.data() + i * frameBytes;

@@ -58,8 +58,10 @@ void AudioEngine::handle(const AudioCommand& command) {
 
 void AudioEngine::work() {
   closeFailedStreams();
+  // Sounds first: the analysis must know what the output has played before it hears it back.
+  forwardSounds();
   if (m_capture) m_capture->analyse(m_latency, *this);
-  forwardTicks();
+  noteSlips();
   checkLatencyDeadline();
   if (m_lossSince && ((!m_capture && !m_output) || now() - *m_lossSince >= kLossGrace)) reportLoss();
 }
@@ -94,6 +96,7 @@ void AudioEngine::on(const StartListening& m) {
 }
 
 void AudioEngine::on(const StopListening&) {
+  noteSlips();
   m_capture.reset();
   sendStatus(false, outputOpen(), 0.0f, std::nullopt, std::nullopt);
 }
@@ -152,10 +155,9 @@ void AudioEngine::on(const MeasureLatency&) {
     sendLatency(0.0, false);
     return;
   }
-  m_output->push(OutputCommand::tone(1600.0f, 30));
+  m_output->push(OutputCommand::probe(1600.0f, 30));
   LatencyProbe probe;
-  probe.t0 = now();
-  probe.deadline = probe.t0 + 0.5;
+  probe.deadline = now() + 0.5;
   probe.threshold = 6.0f * std::max(m_capture->waitingRms().value_or(0.0f), 0.002f);
   m_probe = probe;
 }
@@ -168,14 +170,27 @@ std::optional<std::string> AudioEngine::ensureOutput() {
   return std::nullopt;
 }
 
-void AudioEngine::forwardTicks() {
+void AudioEngine::forwardSounds() {
   if (!m_output) return;
-  const double sr = m_output->sampleRate();
-  const double offset = m_output->offset();
-  m_output->ticks().drain([&](const TickRecord& tick) {
-    const double t = static_cast<double>(tick.frame) / sr + offset;
-    emit(kMetronomeTickEvent, metronomeTickPayload(t, tick.beat, tick.bar, tick.countIn));
+  m_output->drainSounds([&](const SoundRecord& sound, double t) {
+    switch (sound.kind) {
+      case SoundRecord::Kind::Beat:
+        noteSlips();
+        emit(kMetronomeTickEvent,
+             metronomeTickPayload(t, sound.beat, sound.bar, sound.countIn, std::exchange(m_slip, 0.0) * 1000.0));
+        break;
+      case SoundRecord::Kind::Tone:
+        break;
+      case SoundRecord::Kind::Probe:
+        if (m_probe && !m_probe->t0) m_probe->t0 = t;
+        break;
+    }
   });
+}
+
+void AudioEngine::noteSlips() {
+  if (m_output) m_slip = std::max(m_slip, m_output->takeSlip());
+  if (m_capture) m_slip = std::max(m_slip, m_capture->takeSlip());
 }
 
 void AudioEngine::checkLatencyDeadline() {
@@ -188,14 +203,16 @@ void AudioEngine::checkLatencyDeadline() {
 void AudioEngine::pitchFrame(double t, double positionTime, const PitchResult& result, float rms) {
   const std::optional<float> f0 = result.voiced ? std::optional<float>(result.f0) : std::nullopt;
   emit(kPitchFrameEvent, pitchFramePayload(t, f0, result.conf, rms));
-  if (m_probe && rms > m_probe->threshold) {
-    const double millis = std::max(0.0, (positionTime - m_probe->t0) * 1000.0);
+  if (m_probe && m_probe->t0 && rms > m_probe->threshold) {
+    const double millis = std::max(0.0, (positionTime - *m_probe->t0) * 1000.0);
     m_probe.reset();
     sendLatency(millis, true);
   }
 }
 
-void AudioEngine::onset(const Onset& onset) { emit(kOnsetEvent, onsetPayload(onset.t, onset.strength)); }
+void AudioEngine::onset(const Onset& onset) {
+  emit(kOnsetEvent, onsetPayload(onset.t, onset.strength));
+}
 
 void AudioEngine::sendStatus(bool listening, bool metronome, float sampleRate,
                              const std::optional<std::string>& device, const std::optional<std::string>& message) {

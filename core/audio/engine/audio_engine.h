@@ -35,7 +35,9 @@ class AudioEngine : private AnalysisSink {
 
  private:
   struct LatencyProbe {
-    double t0 = 0;
+    // When the probe's first frame left the output, on the same clock as the ticks: absent
+    // until the output has rendered it.
+    std::optional<double> t0;
     double deadline = 0;
     float threshold = 0;
   };
@@ -60,7 +62,10 @@ class AudioEngine : private AnalysisSink {
   void closeIfFailed(std::unique_ptr<State>& state, bool input);
   void reportLoss();
   float toneFrequency(std::int32_t qIndex) const;
-  void forwardTicks();
+  // Emits a tick for every beat the output has rendered.
+  void forwardSounds();
+  // Keeps the largest slip of either stream's clock for the next tick.
+  void noteSlips();
   void checkLatencyDeadline();
 
   void pitchFrame(double t, double positionTime, const PitchResult& result, float rms) override;
@@ -81,6 +86,8 @@ class AudioEngine : private AnalysisSink {
   std::optional<LatencyProbe> m_probe;
   // Engine time at which a failed stream was closed and the loss not yet reported.
   std::optional<double> m_lossSince;
+  // Largest slip (seconds) of either stream's clock since the last tick.
+  double m_slip = 0;
   std::unique_ptr<OutputState> m_output;
   std::unique_ptr<CaptureState> m_capture;
 };

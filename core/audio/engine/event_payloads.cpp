@@ -72,13 +72,15 @@ std::string onsetPayload(double t, float strength) {
   return out;
 }
 
-std::string metronomeTickPayload(double t, std::uint32_t beat, std::uint32_t bar, bool countIn) {
+std::string metronomeTickPayload(double t, std::uint32_t beat, std::uint32_t bar, bool countIn, double slipMs) {
   std::string out = "{\"t\":";
   appendNumber(out, t);
   out += ",\"beat\":" + std::to_string(beat);
   out += ",\"bar\":" + std::to_string(bar);
   out += ",\"countIn\":";
   out += countIn ? "true" : "false";
+  out += ",\"slipMs\":";
+  appendNumber(out, slipMs);
   out += '}';
   return out;
 }

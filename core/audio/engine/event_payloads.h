@@ -19,7 +19,9 @@ std::string statusPayload(bool listening, bool metronome, float sampleRate,
                           const std::optional<std::string>& messageAr);
 std::string pitchFramePayload(double t, std::optional<float> f0, float conf, float rms);
 std::string onsetPayload(double t, float strength);
-std::string metronomeTickPayload(double t, std::uint32_t beat, std::uint32_t bar, bool countIn);
+// slipMs: the largest correction, in milliseconds, either stream's clock had to make since the
+// previous tick (a stall or drop-out); beyond a few blocks times around it cannot be trusted.
+std::string metronomeTickPayload(double t, std::uint32_t beat, std::uint32_t bar, bool countIn, double slipMs);
 std::string latencyPayload(double millis, bool ok);
 
 }  // namespace ludara::audio

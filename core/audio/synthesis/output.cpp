@@ -6,17 +6,30 @@
 
 namespace ludara::audio {
 
-OutputState::OutputState(float sampleRate, const StreamConfig& config)
+namespace {
+// An output callback that comes late has already played silence: one late block moves the clock.
+constexpr int kOutputLateConfirmations = 1;
+}  // namespace
+
+OutputState::OutputState(float sampleRate, const StreamConfig& config, SteadyTime engineOrigin)
     : m_sampleRate(sampleRate),
       m_commands(kOutputCommandCapacity, &outputCommandDropCounter()),
-      m_ticks(kTickCapacity, &tickDropCounter()),
-      m_renderer(sampleRate, config.format, config.channels, m_commands, m_ticks) {}
+      m_sounds(kTickCapacity, &tickDropCounter()),
+      m_timing(sampleRate, kOutputLateConfirmations, engineOrigin),
+      m_renderer(sampleRate, config.format, config.channels, m_commands, m_sounds, m_timing.stamps()) {}
 
 OutputState::~OutputState() { m_stream.reset(); }
 
 void OutputState::attach(std::unique_ptr<Stream> stream, SteadyTime outputStart, SteadyTime engineOrigin) {
   m_stream = std::move(stream);
   m_offset = std::max(0.0, std::chrono::duration<double>(outputStart - engineOrigin).count());
+  m_latency = m_stream->outputLatency();
+}
+
+double OutputState::frameTime(std::uint64_t frame) const {
+  const auto f = static_cast<double>(frame);
+  const StreamClock& clock = m_timing.clock();
+  return (clock.started() ? clock.timeOf(f) : m_offset + f / m_sampleRate) + m_latency;
 }
 
 OutputOpening openOutput(AudioHost& host, SteadyTime engineOrigin, const Clock& clock) {
@@ -42,7 +55,7 @@ OutputOpening openOutput(AudioHost& host, SteadyTime engineOrigin, const Clock& 
     opening.failure = "صيغة صوت غير مدعومة: " + config.formatName;
     return opening;
   }
-  auto state = std::make_unique<OutputState>(static_cast<float>(config.sampleRate), config);
+  auto state = std::make_unique<OutputState>(static_cast<float>(config.sampleRate), config, engineOrigin);
   std::unique_ptr<Stream> stream;
   try {
     stream = host.buildOutputStream(*device, config, state->renderer());

@@ -11,8 +11,13 @@ constexpr std::uint32_t kClickMillis = 28;
 }  // namespace
 
 Renderer::Renderer(float sampleRate, SampleFormat format, unsigned channels, SpscRing<OutputCommand>& commands,
-                   SpscRing<TickRecord>& ticks)
-    : m_sampleRate(sampleRate), m_format(format), m_channels(channels), m_commands(commands), m_ticks(ticks) {}
+                   SpscRing<SoundRecord>& sounds, SpscRing<BlockStamp>& stamps)
+    : m_sampleRate(sampleRate),
+      m_format(format),
+      m_channels(channels),
+      m_commands(commands),
+      m_sounds(sounds),
+      m_stamps(stamps) {}
 
 void Renderer::apply(const OutputCommand& command) {
   switch (command.kind) {
@@ -28,7 +33,10 @@ void Renderer::apply(const OutputCommand& command) {
       m_metronome.running = false;
       break;
     case OutputCommand::Kind::Tone:
-      startVoice(command.hz(), command.b);
+      startVoice(command.hz(), command.b, SoundRecord::Kind::Tone);
+      break;
+    case OutputCommand::Kind::Probe:
+      startVoice(command.hz(), command.b, SoundRecord::Kind::Probe);
       break;
     case OutputCommand::Kind::MelodyNote:
       for (NoteSlot& slot : m_slots) {
@@ -44,13 +52,14 @@ void Renderer::apply(const OutputCommand& command) {
   }
 }
 
-void Renderer::startVoice(float hz, std::uint32_t millis) {
+void Renderer::startVoice(float hz, std::uint32_t millis, SoundRecord::Kind kind) {
   // A pitch far above the scale comes out infinite, and its NaN samples would silence the whole
   // mix; anything above the Nyquist frequency would only alias.
   if (!std::isfinite(hz) || hz > 0.5f * m_sampleRate) return;
   for (Voice& voice : m_voices) {
     if (!voice.active) {
       voice.start(hz, millis, m_sampleRate, kVoiceAmplitude);
+      m_sounds.push(SoundRecord{kind, m_now, voice.length, hz, 0, 0, false});
       return;
     }
   }
@@ -69,7 +78,8 @@ void Renderer::metronomeStep() {
   } else {
     m_click.start(1100.0f, kClickMillis, m_sampleRate, 0.32f);
   }
-  m_ticks.push(TickRecord{m_now, beatIndex + 1, barIndex + 1, countIn});
+  m_sounds.push(SoundRecord{SoundRecord::Kind::Beat, m_now, m_click.length, m_click.frequency, beatIndex + 1,
+                            barIndex + 1, countIn});
   ++m.counter;
   m.nextBeat += m.samplesPerBeat;
 }
@@ -78,7 +88,7 @@ void Renderer::startDueNotes() {
   for (NoteSlot& slot : m_slots) {
     if (slot.active && slot.start <= m_now) {
       slot.active = false;
-      startVoice(slot.hz, slot.millis);
+      startVoice(slot.hz, slot.millis, SoundRecord::Kind::Tone);
     }
   }
 }
@@ -103,7 +113,8 @@ float Renderer::renderFrame() {
   return std::isnan(s) ? 0.0f : std::clamp(s, -1.0f, 1.0f);
 }
 
-void Renderer::onOutput(void* interleaved, std::size_t frames) {
+void Renderer::onOutput(void* interleaved, std::size_t frames, SteadyTime stamp) {
+  m_stamps.push(BlockStamp{m_now, stamp});
   auto* out = static_cast<unsigned char*>(interleaved);
   for (std::size_t i = 0; i < frames; ++i) {
     const float s = renderFrame();

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "core/audio/devices/audio_host.h"
+#include "core/audio/devices/stream_clock.h"
 #include "core/audio/rings/spsc_ring.h"
 #include "core/audio/synthesis/voice.h"
 
@@ -13,7 +14,7 @@ namespace ludara::audio {
 
 // One fixed-size message from the audio thread to the output callback.
 struct OutputCommand {
-  enum class Kind : std::uint8_t { StartMetronome, StopMetronome, Tone, MelodyNote, ClearMelody };
+  enum class Kind : std::uint8_t { StartMetronome, StopMetronome, Tone, Probe, MelodyNote, ClearMelody };
   Kind kind = Kind::StopMetronome;
   std::uint32_t a = 0;
   std::uint32_t b = 0;
@@ -27,6 +28,10 @@ struct OutputCommand {
   static OutputCommand tone(float hz, std::uint32_t millis) {
     return {Kind::Tone, std::bit_cast<std::uint32_t>(hz), millis, 0};
   }
+  // A tone whose first rendered frame is reported, for timing the way back through the room.
+  static OutputCommand probe(float hz, std::uint32_t millis) {
+    return {Kind::Probe, std::bit_cast<std::uint32_t>(hz), millis, 0};
+  }
   static OutputCommand melodyNote(float hz, std::uint32_t millis, std::uint64_t offset) {
     return {Kind::MelodyNote, std::bit_cast<std::uint32_t>(hz), millis, offset};
   }
@@ -34,10 +39,16 @@ struct OutputCommand {
   float hz() const { return std::bit_cast<float>(a); }
 };
 
-// One metronome beat as rendered, for the audio thread to turn into an event.
-struct TickRecord {
-  std::uint64_t frame = 0;
-  std::uint32_t beat = 0;
+// One sound as it began in the output: a metronome beat (which becomes a tick event), a tone or
+// melody note, or the latency probe. The audio thread times them all on the output's clock, so
+// that it knows when and at what pitch its own sound comes back into the microphone.
+struct SoundRecord {
+  enum class Kind : std::uint8_t { Beat, Tone, Probe };
+  Kind kind = Kind::Beat;
+  std::uint64_t frame = 0;  // first frame of the sound
+  std::uint64_t length = 0;  // frames
+  float hz = 0;
+  std::uint32_t beat = 0;  // beats only
   std::uint32_t bar = 0;
   bool countIn = false;
 };
@@ -55,14 +66,14 @@ inline constexpr std::size_t kOutputCommandCapacity = 320;
 inline constexpr std::size_t kTickCapacity = 256;
 
 // The output callback's whole world: eight voices, a click voice, 256 waiting melody notes and
-// the metronome, all allocated up front. It reads commands and writes ticks only through the
-// two rings, so the callback never locks or allocates.
+// the metronome, all allocated up front. It reads commands and writes sounds and block stamps
+// only through rings, so the callback never locks or allocates.
 class Renderer : public OutputHandler {
  public:
   Renderer(float sampleRate, SampleFormat format, unsigned channels, SpscRing<OutputCommand>& commands,
-           SpscRing<TickRecord>& ticks);
+           SpscRing<SoundRecord>& sounds, SpscRing<BlockStamp>& stamps);
 
-  void onOutput(void* interleaved, std::size_t frames) override;
+  void onOutput(void* interleaved, std::size_t frames, SteadyTime stamp) override;
 
  private:
   struct NoteSlot {
@@ -83,7 +94,7 @@ class Renderer : public OutputHandler {
   // One frame of the mono mix, limited to −1…1.
   float renderFrame();
   void apply(const OutputCommand& command);
-  void startVoice(float hz, std::uint32_t millis);
+  void startVoice(float hz, std::uint32_t millis, SoundRecord::Kind kind);
   void metronomeStep();
   void startDueNotes();
 
@@ -91,7 +102,8 @@ class Renderer : public OutputHandler {
   SampleFormat m_format;
   unsigned m_channels;
   SpscRing<OutputCommand>& m_commands;
-  SpscRing<TickRecord>& m_ticks;
+  SpscRing<SoundRecord>& m_sounds;
+  SpscRing<BlockStamp>& m_stamps;
   std::uint64_t m_now = 0;
   std::array<Voice, 8> m_voices{};
   Voice m_click;
