@@ -172,11 +172,11 @@ class World {
 
 TEST(StreamTiming, TicksAndFramesStayOnTheMonotonicClock) {
   const Scenario scenarios[] = {
-      {"output stalls 0.5 s three times", 48000, 0, 0, 40, {{8, 0.5}, {17, 0.5}, {29, 0.5}}},
-      {"input's first block 0.7 s after its start", 48000, 0, 0, 20, {}, 0.7},
-      {"clocks 300 ppm apart for an hour", 8000, 150, -150, 3600, {}},
+      {"output stalls 0.5 s three times", 48000, 0, 0, 40, {{8, 0.5}, {17, 0.5}, {29, 0.5}}, 0, std::nullopt},
+      {"input's first block 0.7 s after its start", 48000, 0, 0, 20, {}, 0.7, std::nullopt},
+      {"clocks 300 ppm apart for an hour", 8000, 150, -150, 3600, {}, 0, std::nullopt},
       {"input reopened mid-session", 48000, 0, 0, 30, {}, 0.05, 14.3},
-      {"output consumed 0.5 % fast", 48000, 5000, 0, 30, {}},
+      {"output consumed 0.5 % fast", 48000, 5000, 0, 30, {}, 0, std::nullopt},
       {"all at once", 44100, 5000, -300, 60, {{10, 0.5}, {20, 2.0}}, 0.7, 31.1},
   };
   for (const Scenario& s : scenarios) {

@@ -108,7 +108,9 @@ TEST_P(AccountTest, CredentialsAreJudgedOnEveryCall) {
     c.before();
     const Answer a = h.client().get("/api/friends", c.token);
     EXPECT_EQ(a.status, c.status) << a.text;
-    if (*c.code) EXPECT_EQ(a.body.value("code", ""), c.code);
+    if (*c.code) {
+      EXPECT_EQ(a.body.value("code", ""), c.code);
+    }
   }
 }
 

@@ -178,7 +178,9 @@ TEST_F(AdminTest, TheToolSaysWhatItDidAndEscapesWhatItPrints) {
     const ToolRun r = admin(db, c.arguments, c.input);
     EXPECT_EQ(r.status, c.status);
     EXPECT_NE(r.output.find(c.shows), std::string::npos) << r.output;
-    if (c.never) EXPECT_EQ(r.output.find(c.never), std::string::npos) << r.output;
+    if (c.never) {
+      EXPECT_EQ(r.output.find(c.never), std::string::npos) << r.output;
+    }
   }
   EXPECT_TRUE(verifyPassword("new-one", store().accountByName("amal")->passwordHash));
   // Password hashes and every student's name: the database is its owner's alone.

@@ -299,8 +299,9 @@ TEST_P(AttackTest, OnlyTheTrustedProxySaysWhoTheClientIs) {
     Harness h(GetParam(), {}, [&](ServiceConfig& config) { config.trustedProxy = c.trusted; });
     h.client().forwardFor(c.forwarded);
     h.client().get("/download");
-    ASSERT_FALSE(h.log().empty());
-    EXPECT_NE(h.log().back().find(c.logged), std::string::npos) << h.log().back();
+    const auto log = h.logOfAtLeast(1);
+    ASSERT_FALSE(log.empty());
+    EXPECT_NE(log.back().find(c.logged), std::string::npos) << log.back();
   }
 }
 
@@ -352,7 +353,7 @@ TEST_P(AttackTest, RoomsAreBoundedPerAccountAndGuessingCodesIsCounted) {
 TEST_P(AttackTest, NothingAClientSendsForgesALogLine) {
   Harness h(GetParam());
   h.client().get("/nowhere%0A2027-01-01T00:00:00.000Z%20203.0.113.1%20GET%20/admin%20200%1B[2J");
-  const auto log = h.log();
+  const auto log = h.logOfAtLeast(1);
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0].find('\n'), std::string::npos);
   EXPECT_EQ(log[0].find('\x1b'), std::string::npos);
@@ -401,7 +402,7 @@ TEST_P(AttackTest, JsonDeeperThanThirtyTwoIsRefused) {
     std::string inner = open == '[' ? "1" : "{}";
     if (open == '{') --depth;
     std::string text = inner;
-    for (int i = 0; i < depth; ++i) text = open == '[' ? "[" + text + "]" : R"({"a":)" + text + "}";
+    for (int i = 0; i < depth; ++i) text = (open == '[' ? "[" + text : R"({"a":)" + text) + close;
     return text;
   };
   struct Case {

@@ -95,8 +95,11 @@ Harness::Harness(const std::string& kind, Limits limits, const std::function<voi
   config.passwordCost = kTestCost;
   config.clock = [this] { return m_now.load(); };
   config.log = [this](const std::string& line) {
-    std::lock_guard lock(m_logMutex);
-    m_log.push_back(line);
+    {
+      std::lock_guard lock(m_logMutex);
+      m_log.push_back(line);
+    }
+    m_logGrew.notify_all();
   };
   if (adjust) adjust(config);
   m_service = std::make_unique<Service>(config, *m_store);
@@ -112,6 +115,12 @@ Harness::~Harness() {
 
 std::vector<std::string> Harness::log() const {
   std::lock_guard lock(m_logMutex);
+  return m_log;
+}
+
+std::vector<std::string> Harness::logOfAtLeast(std::size_t lines) const {
+  std::unique_lock lock(m_logMutex);
+  m_logGrew.wait_for(lock, std::chrono::seconds(5), [&] { return m_log.size() >= lines; });
   return m_log;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -67,6 +68,9 @@ class Harness {
   void advance(long long millis) { m_now += millis; }
   Millis now() const { return m_now; }
   std::vector<std::string> log() const;
+  // The server writes a request's log line after its answer has gone out, so a test that reads
+  // the line of the request it just made waits for it.
+  std::vector<std::string> logOfAtLeast(std::size_t lines) const;
 
   // Opens an account with this password and the grants named ("assist", "telemetry").
   Account addAccount(const std::string& username, const std::string& password,
@@ -79,6 +83,7 @@ class Harness {
   std::string m_folder;
   std::atomic<Millis> m_now;
   mutable std::mutex m_logMutex;
+  mutable std::condition_variable m_logGrew;
   std::vector<std::string> m_log;
   std::unique_ptr<Store> m_store;
   std::unique_ptr<Service> m_service;
