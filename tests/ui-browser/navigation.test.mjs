@@ -318,10 +318,28 @@ test('a finished exercise offers the next step of the journey', async () => {
     await page.getByRole('button', { name: 'فا دستان ٠', exact: true }).click();
     if (i < 9) await page.locator('.main-area').getByRole('button', { name: 'التالي ←' }).click();
   }
+  // Always the same answer fails the round: a failed exercise is itself the way on, so nothing
+  // points away from it.
+  await page.waitForFunction(async () => {
+    const { progressStore } = await import('/practice/store/progressStore.ts');
+    return progressStore.bestScore('u0-e7-fretboard-quiz') !== undefined;
+  });
+  await page.waitForTimeout(300);
+  assert.equal(await nextStep.count(), 0, 'no next step after a failed round');
+  // Once passed, the lesson that holds the quiz is still not done, so the journey's next lesson is
+  // still shut: the way on is where the student should continue.
+  await page.evaluate(async () => {
+    const { progressStore } = await import('/practice/store/progressStore.ts');
+    progressStore.addAttempt({ exerciseId: 'u0-e7-fretboard-quiz', startedAt: new Date().toISOString(),
+      score: 100, passed: true, verdicts: [] });
+  });
+  await go(page, { exercise: 'u0-e7-fretboard-quiz' });
+  for (let i = 0; i < 10; i++) {
+    await page.getByRole('button', { name: 'فا دستان ٠', exact: true }).click();
+    if (i < 9) await page.locator('.main-area').getByRole('button', { name: 'التالي ←' }).click();
+  }
   await nextStep.waitFor();
   assert.equal(await nextStep.locator('h2').innerText(), 'خطوتك التالية');
-  // The lesson that holds the quiz is not done, so the journey's next lesson is still shut: the
-  // way on is where the student should continue.
   assert.equal(await nextStep.getAttribute('data-step'), 'u0-l1-staff');
   await nextStep.locator('button').click();
   assert.equal(await page.locator('.main-area h1').innerText(), 'المدرج الموسيقي');

@@ -320,6 +320,6 @@ test('a saved backup opens again through a file input and its melodies are impor
     const { progressStore } = await import('/practice/store/progressStore.ts');
     return progressStore.readStore().melodies.map((m) => m.nameAr);
   });
-  assert.deepEqual(names, ['لحن', 'لحن']);
+  assert.deepEqual(names, ['لحن', 'لحن (٢)'], 'an imported melody whose name is held is told apart');
   await page.close();
 });
