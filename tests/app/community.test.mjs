@@ -6,6 +6,7 @@
 // calls a service it starts, opens the accounts and names them here; without it these tests skip.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
+import { createHash } from 'node:crypto';
 import { mkdtempSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -108,12 +109,14 @@ const askText = 'لماذا لا تنضبط الصورة؟';
 function serviceSawAssist() {
   const calls = readFileSync(serviceLog, 'utf8').split('\n')
     .map((line) => / POST \/api\/assist (\d+)$/.exec(line)?.[1]).filter((status) => status !== undefined);
-  const counted = (bucket) => Number(execFileSync('sqlite3', ['-readonly', db,
-    `SELECT coalesce(sum(hits), 0) FROM rate_counters WHERE bucket = ${bucket}`], { encoding: 'utf8' }).trim());
+  const sql = (query) => execFileSync('sqlite3', ['-readonly', db, query], { encoding: 'utf8' }).trim();
+  // The service keys its counters by a digest of what they count, never by the raw text.
+  const counted = (kind, key) => Number(sql(
+    `SELECT coalesce(sum(hits), 0) FROM rate_counters WHERE bucket = '${kind}:${createHash('sha256').update(key).digest('hex')}'`));
   return {
     calls,
-    forAccount: counted(`'assist:' || (SELECT id FROM accounts WHERE username = '${assistant}')`),
-    inAll: counted(`'assist'`),
+    forAccount: counted('assist', sql(`SELECT id FROM accounts WHERE username = '${assistant}'`)),
+    inAll: counted('assist', ''),
   };
 }
 
@@ -362,9 +365,13 @@ describe('the community against the reference service', { skip }, () => {
       const session = await openSession(amalHome);
       try {
         const { driver } = session;
-        await openScreen(driver, 'rooms', '[data-card="open-room"]');
-        await driver.executeScript(`document.querySelector('input[name=kind][value=free]').click()`);
-        assert.equal(await clickButton(driver, 'افتح', '[data-card="open-room"] button'), true);
+        // The screen may hear of the suspension from its first call, before anything is pressed.
+        await openScreen(driver, 'rooms', '[data-card="open-room"], form[data-form="signIn"]');
+        const refusedAlready = await driver.executeScript(`return document.querySelector('form[data-form="signIn"]') !== null`);
+        if (!refusedAlready) {
+          await driver.executeScript(`document.querySelector('input[name=kind][value=free]').click()`);
+          assert.equal(await clickButton(driver, 'افتح', '[data-card="open-room"] button'), true);
+        }
         await waitForSelector(driver, 'form[data-form="signIn"]');
         const message = await waitFor(() => textOf(driver, 'form[data-form="signIn"] [role="alert"]'), 5000, 100);
         assert.equal(message, 'هذا الحساب موقوف. تواصل مع إدارة لودارا.');
