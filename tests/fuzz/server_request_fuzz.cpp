@@ -44,7 +44,7 @@ Limits openLimits() {
   Limits limits;
   constexpr int kMany = 1 << 30;
   limits.perAddressPerMinute = limits.perAccountPerMinute = kMany;
-  limits.loginFailuresPerAccount = limits.loginFailuresPerAddress = kMany;
+  limits.signInsPerNameAndAddress = limits.signInsPerName = limits.signInsPerAddress = kMany;
   limits.accountRequestsPerAddressPerHour = kMany;
   limits.assistPerAccountPerDay = limits.assistPerDay = limits.telemetryPerAccountPerDay = kMany;
   return limits;

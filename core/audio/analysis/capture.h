@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/audio/devices/audio_host.h"
-#include "core/audio/devices/stream_clock.h"
+#include "core/audio/analysis/stream_clock.h"
 #include "core/audio/analysis/onset_detector.h"
 #include "core/audio/analysis/pitch_detector.h"
 #include "core/audio/analysis/sample_buffer.h"

@@ -4,7 +4,7 @@
 
 #include "core/audio/devices/audio_host.h"
 #include "core/audio/analysis/capture.h"
-#include "core/audio/devices/stream_clock.h"
+#include "core/audio/analysis/stream_clock.h"
 #include "core/audio/synthesis/renderer.h"
 #include "core/audio/rings/spsc_ring.h"
 

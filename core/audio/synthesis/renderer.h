@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "core/audio/devices/audio_host.h"
-#include "core/audio/devices/stream_clock.h"
+#include "core/audio/analysis/stream_clock.h"
 #include "core/audio/rings/spsc_ring.h"
 #include "core/audio/synthesis/voice.h"
 

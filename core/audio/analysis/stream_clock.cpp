@@ -1,4 +1,4 @@
-#include "core/audio/devices/stream_clock.h"
+#include "core/audio/analysis/stream_clock.h"
 
 #include <algorithm>
 #include <cmath>
