@@ -365,13 +365,11 @@ describe('the community against the reference service', { skip }, () => {
       const session = await openSession(amalHome);
       try {
         const { driver } = session;
-        // The screen may hear of the suspension from its first call, before anything is pressed.
+        // The screen may hear of the suspension from its own first call, before or while "افتح" is
+        // pressed: either way the sign-in form takes the screen.
         await openScreen(driver, 'rooms', '[data-card="open-room"], form[data-form="signIn"]');
-        const refusedAlready = await driver.executeScript(`return document.querySelector('form[data-form="signIn"]') !== null`);
-        if (!refusedAlready) {
-          await driver.executeScript(`document.querySelector('input[name=kind][value=free]').click()`);
-          assert.equal(await clickButton(driver, 'افتح', '[data-card="open-room"] button'), true);
-        }
+        await driver.executeScript(`document.querySelector('input[name=kind][value=free]')?.click()`);
+        await clickButton(driver, 'افتح', '[data-card="open-room"] button');
         await waitForSelector(driver, 'form[data-form="signIn"]');
         const message = await waitFor(() => textOf(driver, 'form[data-form="signIn"] [role="alert"]'), 5000, 100);
         assert.equal(message, 'هذا الحساب موقوف. تواصل مع إدارة لودارا.');
