@@ -156,12 +156,18 @@ test('the tuner\'s strings read in Arabic, with only note names and Hz in Latin 
   await page.close();
 });
 
-test('no lesson shows the student an authoring note', async () => {
-  const lessons = [['voice', 'u0-l7s-voice-sikah'], ['voice', 'u0-l6s-voice-range'], ['qanun', 'u0-l6q-course-map'], ['violin', 'u0-l6v-violin-strings']];
-  for (const [instrument, lesson] of lessons) {
+test('the lessons written for this application say a teacher is still to review them, and only those', async () => {
+  const draft = 'كُتب لهذا التطبيق، ولم يُؤخذ من درس — يُراجع مع الأستاذ';
+  const lessons = [
+    ['voice', 'u0-l7s-voice-sikah', draft], ['voice', 'u0-l6s-voice-range', draft], ['qanun', 'u0-l6q-course-map', draft],
+    ['violin', 'u0-l6v-violin-strings', draft], ['violin', 'u0-l7v-violin-first-play', draft],
+    ['oud', 'u0-l7-first-play', null], ['violin', 'u0-l3-intervals', null],
+  ];
+  for (const [instrument, lesson, notice] of lessons) {
     const { page, problems } = await openShell({ instrumentId: instrument });
     await openLesson(page, lesson);
-    assert.equal(await page.locator('.draft-notice').count(), 0, lesson);
+    const shown = await page.locator('.draft-notice').allInnerTexts();
+    assert.deepEqual(shown, notice === null ? [] : [notice], lesson);
     assert.deepEqual(problems, noProblems);
     await page.close();
   }

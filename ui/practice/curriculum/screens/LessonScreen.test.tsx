@@ -20,7 +20,7 @@ describe('LessonScreen', () => {
     const navigate = vi.fn();
     render(<LessonScreen route={{ name: 'lesson', id: voiceLesson }} navigate={navigate} />);
     expect(progressStore.lessonStatus(voiceLesson)).toBe('inProgress');
-    expect(document.querySelector('.draft-notice')).toBeNull();
+    expect(document.querySelector('.draft-notice')?.textContent).toBe('كُتب لهذا التطبيق، ولم يُؤخذ من درس — يُراجع مع الأستاذ');
     expect(screen.getByText('بطاقة ١ / ٣')).toBeTruthy();
     expect((screen.getByText('→ السابق') as HTMLButtonElement).disabled).toBe(true);
     fireEvent.click(screen.getByText('التالي ←'));
