@@ -1,11 +1,23 @@
 import { describe, expect, it } from 'vitest';
 import {
   type Maqam, type NoteSource, buildFrom, identifyJins, jinsById, jinsNotes, jinsSegments, maqamById,
-  maqamIntervals, maqamNotes, notesOf, scaleById, scaleNotes, transposeOctaves,
+  maqamIntervals, maqamNotes, notesOf, scaleById, scaleNotes, sourceBrackets, transposeOctaves,
 } from './catalogues';
 import { makeNote, parseNote } from './notes';
 
 const latins = (notes: { latin: string }[]) => notes.map((n) => n.latin);
+
+/** A maqam's name, steps, qIndex and spelling, each degree on the next letter; returns the maqam. */
+function expectSpelled({ id, nameAr, intervals, q, notes }: { id: string; nameAr: string; intervals: number[]; q: number[]; notes: string[] }): Maqam {
+    const maqam = maqamById(id);
+    expect(maqam.nameAr).toBe(nameAr);
+    expect(maqamIntervals(maqam)).toEqual(intervals);
+    const spelled = maqamNotes(maqam);
+    expect(spelled.map((n) => n.qIndex)).toEqual(q);
+    expect(latins(spelled)).toEqual(notes);
+    expect(spelled.map((n) => n.letter)).toEqual([0, 1, 2, 3, 4, 5, 6, 7].map((i) => (spelled[0].letter + i) % 7));
+    return maqam;
+}
 
 describe('scales', () => {
   it.each([
@@ -67,13 +79,7 @@ describe('maqamat beyond rast', () => {
       labels: ['جنس عجم', 'جنس عجم'],
     },
   ])('$id spells every degree on its own letter', ({ id, nameAr, intervals, q, notes, labels }) => {
-    const maqam = maqamById(id);
-    expect(maqam.nameAr).toBe(nameAr);
-    expect(maqamIntervals(maqam)).toEqual(intervals);
-    const spelled = maqamNotes(maqam);
-    expect(spelled.map((n) => n.qIndex)).toEqual(q);
-    expect(latins(spelled)).toEqual(notes);
-    expect(spelled.map((n) => n.letter)).toEqual([0, 1, 2, 3, 4, 5, 6, 7].map((i) => (spelled[0].letter + i) % 7));
+    const maqam = expectSpelled({ id, nameAr, intervals, q, notes });
     expect(jinsSegments(maqam)).toEqual([
       { from: 0, to: 3, labelAr: labels[0] },
       { from: 4, to: 7, labelAr: labels[1] },
@@ -90,6 +96,91 @@ describe('maqamat beyond rast', () => {
       { from: 0, to: 2, labelAr: 'جنس سيكاه' },
       { from: 3, to: 6, labelAr: 'جنس كرد' },
     ]);
+  });
+});
+
+describe('maqamat listed with their own steps and ajnas', () => {
+  it.each([
+    {
+      id: 'saba', nameAr: 'مقام الصبا', intervals: [3, 3, 2, 6, 2, 4, 2],
+      q: [124, 127, 130, 132, 138, 140, 144, 146], notes: ['D4', 'E𝄳4', 'F4', 'G♭4', 'A4', 'B♭4', 'C5', 'D♭5'],
+      brackets: [{ from: 0, to: 3, labelAr: 'جنس صبا' }, { from: 2, to: 5, labelAr: 'جنس حجاز' }],
+    },
+    {
+      id: 'sikah', nameAr: 'مقام السيكاه', intervals: [3, 4, 4, 3, 3, 4, 3],
+      q: [127, 130, 134, 138, 141, 144, 148, 151], notes: ['E𝄳4', 'F4', 'G4', 'A4', 'B𝄳4', 'C5', 'D5', 'E𝄳5'],
+      brackets: [{ from: 0, to: 2, labelAr: 'جنس سيكاه' }, { from: 2, to: 5, labelAr: 'جنس راست' }],
+    },
+  ])('$id spells every degree on its own letter', ({ id, nameAr, intervals, q, notes, brackets }) => {
+    const maqam = expectSpelled({ id, nameAr, intervals, q, notes });
+    expect(jinsSegments(maqam)).toEqual(brackets);
+  });
+  it('saba closes on D flat, a half tone short of the octave', () => {
+    const notes = maqamNotes(maqamById('saba'));
+    expect(notes[7].qIndex - notes[0].qIndex).toBe(22);
+  });
+  it('each bracket holds exactly the notes of its jins', () => {
+    for (const id of ['saba', 'sikah']) {
+      const maqam = maqamById(id);
+      const notes = maqamNotes(maqam);
+      for (const bracket of jinsSegments(maqam)) {
+        const steps = notes.slice(bracket.from, bracket.to + 1).slice(1).map((n, i) => n.qIndex - notes[bracket.from + i].qIndex);
+        const jins = ['saba', 'sikah', 'rast', 'hijaz'].map(jinsById).find((j) => j.nameAr === bracket.labelAr);
+        expect(steps, `${id} ${bracket.labelAr}`).toEqual(jins?.intervals);
+      }
+    }
+  });
+});
+
+describe('descending forms', () => {
+  it.each<{ name: string; source: NoteSource; notes: string[]; brackets: { from: number; to: number; labelAr: string }[] }>([
+    {
+      name: 'rast comes down with B flat', source: { maqamId: 'rast', direction: 'descending' },
+      notes: ['C5', 'B♭4', 'A4', 'G4', 'F4', 'E𝄳4', 'D4', 'C4'],
+      brackets: [{ from: 0, to: 3, labelAr: 'جنس نهاوند' }, { from: 4, to: 7, labelAr: 'جنس راست' }],
+    },
+    {
+      name: 'nahawand comes down with B flat and A flat', source: { maqamId: 'nahawand', direction: 'descending' },
+      notes: ['C5', 'B♭4', 'A♭4', 'G4', 'F4', 'E♭4', 'D4', 'C4'],
+      brackets: [{ from: 0, to: 3, labelAr: 'جنس كرد' }, { from: 4, to: 7, labelAr: 'جنس نهاوند' }],
+    },
+    {
+      name: 'a maqam without a descending form reverses', source: { maqamId: 'bayati', direction: 'descending', octaveShift: -1 },
+      notes: ['D4', 'C4', 'B♭3', 'A3', 'G3', 'F3', 'E𝄳3', 'D3'],
+      brackets: [{ from: 0, to: 3, labelAr: 'جنس كرد' }, { from: 4, to: 7, labelAr: 'جنس بياتي' }],
+    },
+    {
+      name: 'rast up with B half-flat and down with B flat, the top once',
+      source: { maqamId: 'rast', direction: 'ascendingDescending' },
+      notes: ['C4', 'D4', 'E𝄳4', 'F4', 'G4', 'A4', 'B𝄳4', 'C5', 'B♭4', 'A4', 'G4', 'F4', 'E𝄳4', 'D4', 'C4'],
+      brackets: [
+        { from: 0, to: 3, labelAr: 'جنس راست' }, { from: 4, to: 7, labelAr: 'جنس راست' },
+        { from: 7, to: 10, labelAr: 'جنس نهاوند' }, { from: 11, to: 14, labelAr: 'جنس راست' },
+      ],
+    },
+    {
+      name: 'saba down from D flat, its ajnas mirrored', source: { maqamId: 'saba', direction: 'descending' },
+      notes: ['D♭5', 'C5', 'B♭4', 'A4', 'G♭4', 'F4', 'E𝄳4', 'D4'],
+      brackets: [{ from: 2, to: 5, labelAr: 'جنس حجاز' }, { from: 4, to: 7, labelAr: 'جنس صبا' }],
+    },
+  ])('$name', ({ source, notes, brackets }) => {
+    expect(latins(notesOf(source))).toEqual(notes);
+    expect(sourceBrackets(source)).toEqual(brackets);
+  });
+  it('leaves the ascending forms of rast and nahawand as they were', () => {
+    expect(latins(notesOf({ maqamId: 'rast' }))).toEqual(['C4', 'D4', 'E𝄳4', 'F4', 'G4', 'A4', 'B𝄳4', 'C5']);
+    expect(latins(notesOf({ maqamId: 'nahawand', direction: 'ascending' }))).toEqual(['C4', 'D4', 'E♭4', 'F4', 'G4', 'A♭4', 'B4', 'C5']);
+    expect(sourceBrackets({ maqamId: 'rast' })).toEqual(jinsSegments(maqamById('rast')));
+  });
+  it.each<{ source: NoteSource; notes: string[] }>([
+    { source: { jinsId: 'hijaz', jinsTonic: 'D4', direction: 'ascendingDescending' }, notes: ['D4', 'E♭4', 'F♯4', 'G4', 'F♯4', 'E♭4', 'D4'] },
+    { source: { notes: ['C4', 'Ed4'], direction: 'ascendingDescending' }, notes: ['C4', 'E𝄳4', 'C4'] },
+  ])('a jins or a note list goes both ways the same road', ({ source, notes }) => {
+    expect(latins(notesOf(source))).toEqual(notes);
+  });
+  it('brackets only maqam sources', () => {
+    expect(sourceBrackets({ jinsId: 'rast' })).toBeUndefined();
+    expect(sourceBrackets({ scaleId: 'major_do', maqamId: 'rast' })).toBeUndefined();
   });
 });
 

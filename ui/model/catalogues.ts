@@ -1,7 +1,8 @@
 // Scales, ajnas and maqamat, and the note sources that lessons and exercises name.
-// Exports: Scale, Jins, Maqam, Bracket, NoteSource, Direction, JinsMatch, scales, ajnas,
-// maqamat, scaleById, jinsById, maqamById, buildFrom, transposeOctaves, scaleNotes,
-// jinsNotes, maqamIntervals, maqamNotes, jinsSegments, notesOf, identifyJins, inDirection.
+// Exports: Scale, Jins, Maqam, MaqamForm, JinsPairForm, ListedForm, Segment, Way, Bracket,
+// NoteSource, Direction, JinsMatch, scales, ajnas, maqamat, scaleById, jinsById, maqamById,
+// buildFrom, transposeOctaves, scaleNotes, jinsNotes, maqamIntervals, maqamNotes, jinsSegments,
+// notesOf, sourceBrackets, identifyJins, inDirection.
 
 import { type SpelledNote, letters, makeNote, noteAtOffset, parseNote } from './notes';
 import { halfTone, pitchClassOf, stepsPerOctave, threeQuarterTone, wholeTone } from './pitch';
@@ -21,15 +22,38 @@ export interface Jins {
   intervals: readonly number[];
 }
 
-export interface Maqam {
-  id: string;
-  nameAr: string;
-  tonicSpec: string;
+/** Two disjunct ajnas: the root on the tonic, the branch `branchStartQ` quarter tones above it. */
+export interface JinsPairForm {
   rootJins: string;
   branchJins: string;
   /** Quarter tones from the tonic to the first note of the branch jins. */
   branchStartQ: number;
 }
+
+/** An ajnas bracket of a listed maqam: the jins's id and the note it starts on. */
+export interface Segment {
+  jins: string;
+  from: number;
+}
+
+/**
+ * A maqam that is not a root and a branch a fifth apart (saba closes short of the octave, sikah
+ * begins on a trichord): its own steps, and its ajnas where they lie, overlapping if they do.
+ */
+export interface ListedForm {
+  intervals: readonly number[];
+  segments: readonly Segment[];
+}
+
+export type MaqamForm = JinsPairForm | ListedForm;
+
+/** A maqam; `descending` is the form the tradition plays on the way down, where it differs. */
+export type Maqam = MaqamForm & {
+  id: string;
+  nameAr: string;
+  tonicSpec: string;
+  descending?: MaqamForm;
+};
 
 /** A labelled span of note indices, drawn as a bracket under the staff. */
 export interface Bracket {
@@ -38,7 +62,8 @@ export interface Bracket {
   labelAr: string;
 }
 
-export type Direction = 'ascending' | 'descending';
+/** `ascendingDescending` goes up, then comes down again from the top without repeating it. */
+export type Direction = 'ascending' | 'descending' | 'ascendingDescending';
 
 export interface NoteSource {
   scaleId?: string;
@@ -84,13 +109,28 @@ export const ajnas: readonly Jins[] = [
 
 // Two disjunct ajnas a fifth apart: where the usual reading has the branch on the fourth degree
 // (nahawand on G in bayati and hijaz), the upper tetrachord named here holds the same notes.
+// Saba and sikah are listed with their own steps and ajnas.
 export const maqamat: readonly Maqam[] = [
-  { id: 'rast', nameAr: 'مقام الراست', tonicSpec: 'C4', rootJins: 'rast', branchJins: 'rast', branchStartQ: 14 },
+  {
+    id: 'rast', nameAr: 'مقام الراست', tonicSpec: 'C4', rootJins: 'rast', branchJins: 'rast', branchStartQ: 14,
+    descending: { rootJins: 'rast', branchJins: 'nahawand', branchStartQ: 14 },
+  },
   { id: 'bayati', nameAr: 'مقام البياتي', tonicSpec: 'D4', rootJins: 'bayati', branchJins: 'kurd', branchStartQ: 14 },
   { id: 'hijaz', nameAr: 'مقام الحجاز', tonicSpec: 'D4', rootJins: 'hijaz', branchJins: 'kurd', branchStartQ: 14 },
-  { id: 'nahawand', nameAr: 'مقام النهاوند', tonicSpec: 'C4', rootJins: 'nahawand', branchJins: 'hijaz', branchStartQ: 14 },
+  {
+    id: 'nahawand', nameAr: 'مقام النهاوند', tonicSpec: 'C4', rootJins: 'nahawand', branchJins: 'hijaz', branchStartQ: 14,
+    descending: { rootJins: 'nahawand', branchJins: 'kurd', branchStartQ: 14 },
+  },
   { id: 'kurd', nameAr: 'مقام الكرد', tonicSpec: 'D4', rootJins: 'kurd', branchJins: 'kurd', branchStartQ: 14 },
   { id: 'ajam', nameAr: 'مقام العجم', tonicSpec: 'Bb3', rootJins: 'ajam', branchJins: 'ajam', branchStartQ: 14 },
+  {
+    id: 'saba', nameAr: 'مقام الصبا', tonicSpec: 'D4', intervals: [Q3, Q3, H, 6, H, T, H],
+    segments: [{ jins: 'saba', from: 0 }, { jins: 'hijaz', from: 2 }],
+  },
+  {
+    id: 'sikah', nameAr: 'مقام السيكاه', tonicSpec: 'Ed4', intervals: [Q3, T, T, Q3, Q3, T, Q3],
+    segments: [{ jins: 'sikah', from: 0 }, { jins: 'rast', from: 2 }],
+  },
 ];
 
 export function scaleById(id: string): Scale {
@@ -146,37 +186,56 @@ function jinsOf(maqam: Maqam, id: string): Jins {
   return jins;
 }
 
-export function maqamIntervals(maqam: Maqam): number[] {
-  const root = jinsOf(maqam, maqam.rootJins);
-  const branch = jinsOf(maqam, maqam.branchJins);
-  const gap = maqam.branchStartQ - root.intervals.reduce((sum, step) => sum + step, 0);
+/** Which of a maqam's forms: the one played going up, or the one played coming down. */
+export type Way = 'ascending' | 'descending';
+
+function formOf(maqam: Maqam, way: Way): MaqamForm {
+  return way === 'descending' && maqam.descending ? maqam.descending : maqam;
+}
+
+const isListed = (form: MaqamForm): form is ListedForm => 'intervals' in form;
+
+export function maqamIntervals(maqam: Maqam, way: Way = 'ascending'): number[] {
+  const form = formOf(maqam, way);
+  if (isListed(form)) return [...form.intervals];
+  const root = jinsOf(maqam, form.rootJins);
+  const branch = jinsOf(maqam, form.branchJins);
+  const gap = form.branchStartQ - root.intervals.reduce((sum, step) => sum + step, 0);
   if (gap < 0) throw new Error(`جنس الفرع في ${maqam.id} يبدأ قبل نهاية جنس الأصل`);
   return [...root.intervals, gap, ...branch.intervals];
 }
 
-export function maqamNotes(maqam: Maqam, octaveShift = 0): SpelledNote[] {
-  return buildFrom(transposeOctaves(parseNote(maqam.tonicSpec), octaveShift), maqamIntervals(maqam));
+/** The form's notes from the tonic upwards, whichever way it is played. */
+export function maqamNotes(maqam: Maqam, octaveShift = 0, way: Way = 'ascending'): SpelledNote[] {
+  return buildFrom(transposeOctaves(parseNote(maqam.tonicSpec), octaveShift), maqamIntervals(maqam, way));
 }
 
-/** The root jins from the tonic, the branch from the note after the gap; each as long as its jins. */
-export function jinsSegments(maqam: Maqam): Bracket[] {
-  const root = jinsOf(maqam, maqam.rootJins);
-  const branch = jinsOf(maqam, maqam.branchJins);
-  const branchFrom = root.intervals.length + 1;
-  return [
-    { from: 0, to: root.intervals.length, labelAr: root.nameAr },
-    { from: branchFrom, to: branchFrom + branch.intervals.length, labelAr: branch.nameAr },
-  ];
+/**
+ * Brackets over the notes of `maqamNotes`, each as long as its jins: the root from the tonic and
+ * the branch from the note after the gap, or a listed maqam's own segments.
+ */
+export function jinsSegments(maqam: Maqam, way: Way = 'ascending'): Bracket[] {
+  const form = formOf(maqam, way);
+  const segments = isListed(form)
+    ? form.segments
+    : [{ jins: form.rootJins, from: 0 }, { jins: form.branchJins, from: jinsOf(maqam, form.rootJins).intervals.length + 1 }];
+  return segments.map(({ jins, from }) => {
+    const { intervals, nameAr } = jinsOf(maqam, jins);
+    return { from, to: from + intervals.length, labelAr: nameAr };
+  });
 }
 
+/** The list as written for the direction; going both ways the top note is played once. */
 export function inDirection<T>(notes: readonly T[], direction?: Direction): T[] {
-  return direction === 'descending' ? [...notes].reverse() : [...notes];
+  const down = [...notes].reverse();
+  if (direction === 'descending') return down;
+  if (direction === 'ascendingDescending') return [...notes, ...down.slice(1)];
+  return [...notes];
 }
 
 function sourceNotes(source: NoteSource): SpelledNote[] {
   const shift = source.octaveShift ?? 0;
   if (source.scaleId != null) return scaleNotes(scaleById(source.scaleId), shift);
-  if (source.maqamId != null) return maqamNotes(maqamById(source.maqamId), shift);
   if (source.jinsId != null) {
     const jins = jinsById(source.jinsId);
     return jinsNotes(jins, transposeOctaves(parseNote(source.jinsTonic ?? 'C4'), shift));
@@ -185,8 +244,32 @@ function sourceNotes(source: NoteSource): SpelledNote[] {
   throw new Error('لا يوجد تعريف للنغمات في هذا التمرين');
 }
 
+// A maqam comes down in its descending form where it has one.
+function maqamSourceNotes(maqam: Maqam, shift: number, direction?: Direction): SpelledNote[] {
+  const down = maqamNotes(maqam, shift, 'descending').reverse();
+  if (direction === 'descending') return down;
+  const up = maqamNotes(maqam, shift);
+  return direction === 'ascendingDescending' ? [...up, ...down.slice(1)] : up;
+}
+
 export function notesOf(source: NoteSource): SpelledNote[] {
+  if (source.scaleId == null && source.maqamId != null) {
+    return maqamSourceNotes(maqamById(source.maqamId), source.octaveShift ?? 0, source.direction);
+  }
   return inDirection(sourceNotes(source), source.direction);
+}
+
+/** The jins brackets over the notes `notesOf` gives a maqam source, in the direction written. */
+export function sourceBrackets(source: NoteSource): Bracket[] | undefined {
+  if (source.scaleId != null || source.maqamId == null) return undefined;
+  const maqam = maqamById(source.maqamId);
+  const up = jinsSegments(maqam);
+  const last = maqamIntervals(maqam, 'descending').length;
+  const down = (offset: number) => jinsSegments(maqam, 'descending')
+    .map((b) => ({ from: offset + last - b.to, to: offset + last - b.from, labelAr: b.labelAr }))
+    .sort((a, b) => a.from - b.from);
+  if (source.direction === 'descending') return down(0);
+  return source.direction === 'ascendingDescending' ? [...up, ...down(last)] : up;
 }
 
 function jinsPitchClasses(jins: Jins, tonic: number): Set<number> {

@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest';
-import { jinsSegments, maqamById, maqamNotes } from './catalogues';
+import { jinsSegments, maqamById, maqamNotes, sourceBrackets } from './catalogues';
 import { parseNote } from './notes';
 import {
-  degreeText, engravedNotes, fitScale, noteColours, overlayNoteName, overlayRows, selfSizedHeight,
+  bracketLevels, degreeText, engravedNotes, fitScale, noteColours, overlayNoteName, overlayRows, selfSizedHeight,
   staffCaption, staffColourKey, staffRedrawKey, staffWidth,
 } from './staff';
 
@@ -29,10 +29,23 @@ describe('staff geometry', () => {
   });
 
   it('moves the names down under brackets', () => {
-    expect(overlayRows(130, true)).toEqual({ bracketLine: 142, bracketLabel: 158, noteNames: 180, degrees: 202 });
-    expect(overlayRows(130, false)).toMatchObject({ noteNames: 152, degrees: 174 });
-    expect(selfSizedHeight(overlayRows(130.4, true), false)).toBe(206);
-    expect(selfSizedHeight(overlayRows(130.4, true), true)).toBe(228);
+    expect(overlayRows(130, 1)).toEqual({ bracketLine: 142, bracketLabel: 158, noteNames: 180, degrees: 202 });
+    expect(overlayRows(130, 0)).toMatchObject({ noteNames: 152, degrees: 174 });
+    expect(overlayRows(130, 2)).toEqual({ bracketLine: 142, bracketLabel: 158, noteNames: 210, degrees: 232 });
+    expect(selfSizedHeight(overlayRows(130.4, 1), false)).toBe(206);
+    expect(selfSizedHeight(overlayRows(130.4, 1), true)).toBe(228);
+  });
+
+  it.each([
+    { name: 'rast: two disjunct ajnas on one row', brackets: jinsSegments(maqamById('rast')), levels: [0, 0] },
+    { name: 'sikah: rast on G starts on the last note of sikah', brackets: jinsSegments(maqamById('sikah')), levels: [0, 1] },
+    { name: 'saba: hijaz on F inside saba', brackets: jinsSegments(maqamById('saba')), levels: [0, 1] },
+    {
+      name: 'rast up and down: only the bracket sharing the top note moves',
+      brackets: sourceBrackets({ maqamId: 'rast', direction: 'ascendingDescending' }) ?? [], levels: [0, 0, 1, 0],
+    },
+  ])('bracket rows, $name', ({ brackets, levels }) => {
+    expect(bracketLevels(brackets)).toEqual(levels);
   });
 
   it.each([

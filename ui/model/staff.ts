@@ -1,6 +1,7 @@
 // What a staff asks of the engraver and where its Arabic overlay goes, as plain numbers.
 // Exports: Verdict, StaffClef, StaffRequest, EngravedNote, OverlayRows, verdictColours, activeNoteColour,
-// paperColour, minStaffScale, staffWidth, staffInitialHeight, engravedNotes, noteColours, overlayRows,
+// paperColour, minStaffScale, staffWidth, staffInitialHeight, engravedNotes, noteColours, bracketRowStep,
+// bracketLevels, overlayRows,
 // selfSizedHeight, fitScale, degreeText, overlayNoteName, staffCaption, staffRedrawKey, staffColourKey.
 
 import type { Bracket } from './catalogues';
@@ -96,12 +97,30 @@ export function noteColours(request: StaffRequest): (string | null)[] {
   });
 }
 
-export function overlayRows(noteBottom: number, withBrackets: boolean): OverlayRows {
+/** Distance between two rows of jins brackets. */
+export const bracketRowStep = 30;
+
+/**
+ * The row of each bracket: the first row unless it shares a note with a bracket there (a
+ * maqam's ajnas may overlap, as saba's hijaz starts on its third degree), then the next free one.
+ */
+export function bracketLevels(brackets: readonly Bracket[]): number[] {
+  const levels: number[] = [];
+  brackets.forEach((bracket, i) => {
+    let level = 0;
+    while (brackets.some((other, j) => j < i && levels[j] === level && other.from <= bracket.to && bracket.from <= other.to)) level++;
+    levels.push(level);
+  });
+  return levels;
+}
+
+export function overlayRows(noteBottom: number, bracketRows: number): OverlayRows {
+  const below = bracketRows > 0 ? 50 + (bracketRows - 1) * bracketRowStep : 22;
   return {
     bracketLine: noteBottom + 12,
     bracketLabel: noteBottom + 28,
-    noteNames: noteBottom + (withBrackets ? 50 : 22),
-    degrees: noteBottom + (withBrackets ? 72 : 44),
+    noteNames: noteBottom + below,
+    degrees: noteBottom + below + 22,
   };
 }
 

@@ -7,8 +7,8 @@ import {
 } from 'vexflow/bravura';
 import { intervalName } from '../notes';
 import {
-  type OverlayRows, type StaffRequest, degreeText, engravedNotes, overlayNoteName, overlayRows,
-  staffWidth,
+  type OverlayRows, type StaffRequest, bracketLevels, bracketRowStep, degreeText, engravedNotes, overlayNoteName,
+  overlayRows, staffWidth,
 } from '../staff';
 import { arabicFontFamily } from '../font';
 
@@ -153,19 +153,21 @@ function drawArcs(layer: SVGElement, request: StaffRequest, columns: StaffColumn
 }
 
 function drawBrackets(layer: SVGElement, request: StaffRequest, columns: StaffColumn[], rows: OverlayRows): void {
-  for (const bracket of request.brackets ?? []) {
+  const brackets = request.brackets ?? [];
+  const levels = bracketLevels(brackets);
+  brackets.forEach((bracket, i) => {
     const first = columns[bracket.from];
     const last = columns[bracket.to];
-    if (!first || !last) continue;
+    if (!first || !last) return;
     const x1 = first.x;
     const x2 = last.x;
-    const line = rows.bracketLine;
+    const line = rows.bracketLine + levels[i] * bracketRowStep;
     layer.append(svgElement('path', {
       d: `M ${x1 - 6} ${line - 6} L ${x1 - 6} ${line} L ${x2 + 14} ${line} L ${x2 + 14} ${line - 6}`,
       fill: 'none', stroke: overlayInk, 'stroke-width': 1.2, class: 'staff-bracket',
     }));
-    layer.append(label((x1 + x2) / 2, rows.bracketLabel, bracket.labelAr, 11, overlayLabel));
-  }
+    layer.append(label((x1 + x2) / 2, rows.bracketLabel + levels[i] * bracketRowStep, bracket.labelAr, 11, overlayLabel));
+  });
 }
 
 /**
@@ -174,7 +176,7 @@ function drawBrackets(layer: SVGElement, request: StaffRequest, columns: StaffCo
  */
 export function drawStaffOverlay(svg: SVGSVGElement, request: StaffRequest, measured: StaffMeasure): OverlayRows {
   const brackets = request.brackets ?? [];
-  const rows = overlayRows(measured.noteBottom, brackets.length > 0);
+  const rows = overlayRows(measured.noteBottom, brackets.length > 0 ? Math.max(...bracketLevels(brackets)) + 1 : 0);
   const { columns } = measured;
   if (columns.length !== request.notes.length) return rows;
   const layer = svgElement('g', { class: 'staff-overlay' });

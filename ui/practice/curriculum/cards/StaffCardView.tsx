@@ -1,7 +1,7 @@
-// A staff of the card's notes, with the maqam's two ajnas bracketed when asked, a caption, a
+// A staff of the card's notes, with the maqam's ajnas bracketed when asked, a caption, a
 // listen button and the callouts. Notes that cannot be built leave a warning in this card only.
 import { useEffect, useMemo, useRef } from 'react';
-import { jinsSegments, maqamById, notesOf, type Bracket } from '../../../model/catalogues';
+import { notesOf, sourceBrackets, type Bracket } from '../../../model/catalogues';
 import type { SpelledNote } from '../../../model/notes';
 import { StaffView } from '../../../model/views/StaffView';
 import { translate } from '../../strings';
@@ -14,7 +14,7 @@ type Built = { notes: SpelledNote[]; brackets?: Bracket[] } | { error: string };
 function build(card: StaffCard): Built {
   try {
     const notes = notesOf(card);
-    const brackets = card.showJinsBrackets && card.maqamId !== undefined ? jinsSegments(maqamById(card.maqamId)) : undefined;
+    const brackets = card.showJinsBrackets ? sourceBrackets(card) : undefined;
     return { notes, brackets };
   } catch (error) {
     return { error: error instanceof Error ? error.message : String(error) };
