@@ -80,7 +80,7 @@ test('a demonstration with mistakes is graded on the staff and stored', async ()
   await page.screenshot({ path: join(repoRoot, 'test-artifacts/play-live.png') });
   await page.waitForSelector('.results-card', { timeout: 20_000 });
 
-  assert.equal(await page.locator('.results-card .headline').innerText(), 'أحسنت — اجتزت اعزف سلم دو الكبير على العود بنتيجة ٨٧٪');
+  assert.equal(await page.locator('.results-card .headline').innerText(), 'أحسنت — اجتزت تمرين «اعزف سلم دو الكبير على العود» بنتيجة ٨٧٪');
   assert.equal(await page.locator('.score-number').innerText(), '٨٧٪');
   const heights = await page.evaluate(() => window.panelBoxes);
   assert.ok(heights.every((h, i) => /^\d+$/.test(h) && (i === 0 || Number(h) > Number(heights[i - 1]))),

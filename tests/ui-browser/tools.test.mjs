@@ -398,7 +398,7 @@ test('writing D major without sharps stores 75, and the right scale stores 100',
   await page.getByRole('button', { name: '↩ تراجع' }).click();
   await place('فا# صول لا سي دو# ري');
   await check.click();
-  assert.equal(await page.locator('[data-result="perfect"] div').innerText(), '✓ ممتاز! سلم ري الكبير بلا خطأ واحد ✓');
+  assert.equal(await page.locator('[data-result="perfect"] div').innerText(), '✓ ممتاز! أنجزت «سلم ري الكبير» بلا خطأ واحد ✓');
   await screenshot(page, 'tools-write-perfect.png');
   const attempts = await storedAttempts(page);
   assert.deepEqual(attempts.map((a) => [a.score, a.passed]), [[75, false], [100, true]]);

@@ -164,9 +164,11 @@ const feedback = {
   rushed: 'استعجلت على الضربة — كنت متقدّماً {ms} جزءاً من الثانية',
   dragged: 'تأخّرت عن الضربة {ms} جزءاً من الثانية — خلّيك مع البندول',
 };
+// Exercise titles are orders ("اعزف …"), so a headline quotes the title rather than reading it
+// as part of its own sentence.
 const result = {
-  perfect: 'ممتاز! {title} بلا خطأ واحد ✓',
-  pass: 'أحسنت — اجتزت {title} بنتيجة {score}٪',
+  perfect: 'ممتاز! أنجزت «{title}» بلا خطأ واحد ✓',
+  pass: 'أحسنت — اجتزت تمرين «{title}» بنتيجة {score}٪',
   fail: 'قريب! نتيجتك {score}٪ — راجع النغمات المعلّمة وأعد المحاولة',
   silence: 'لم أسمع عزفاً — تأكّد من الميكروفون ثم أعد المحاولة',
   weakest: 'أكثر نغمة تحتاج مراجعة: {name}',

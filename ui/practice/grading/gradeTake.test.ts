@@ -34,7 +34,7 @@ describe('gradeTake', () => {
       'ري — دوكاه قريبة جداً — فرق ٢٠ سنت فقط',
       'أحسنت — مي — بوسليك مضبوطة تماماً',
     ]);
-    expect(result).toMatchObject({ score: 90, passed: true, headlineAr: 'أحسنت — اجتزت سلم دو بنتيجة ٩٠٪', weakest: null, extras: [] });
+    expect(result).toMatchObject({ score: 90, passed: true, headlineAr: 'أحسنت — اجتزت تمرين «سلم دو» بنتيجة ٩٠٪', weakest: null, extras: [] });
   });
 
   it('counts a missed note as nothing and names it', () => {
@@ -45,7 +45,7 @@ describe('gradeTake', () => {
     expect(result.score).toBe(75);
     expect(result.passed).toBe(true);
     expect(result.weakest?.index).toBe(1);
-    expect(result.headlineAr).toBe('أحسنت — اجتزت سلم دو بنتيجة ٧٥٪');
+    expect(result.headlineAr).toBe('أحسنت — اجتزت تمرين «سلم دو» بنتيجة ٧٥٪');
   });
 
   it('names the note an extra follows and keeps the perfect headline from it', () => {
@@ -54,9 +54,19 @@ describe('gradeTake', () => {
     expect(result.extras[0]).toMatchObject({ afterIndex: 0, messageAr: 'نغمة زائدة بعد دو — راست — لا بأس، تابع' });
     expect(result.extras[0].played.qIndex).toBe(A4);
     expect(result.score).toBe(100);
-    expect(result.headlineAr).toBe('أحسنت — اجتزت سلم دو بنتيجة ١٠٠٪');
+    expect(result.headlineAr).toBe('أحسنت — اجتزت تمرين «سلم دو» بنتيجة ١٠٠٪');
     const clean = gradeTake(playedRun([[C4], [D4], [E4]]), cde, defaultGradingConfig, title, false);
-    expect(clean.headlineAr).toBe('ممتاز! سلم دو بلا خطأ واحد ✓');
+    expect(clean.headlineAr).toBe('ممتاز! أنجزت «سلم دو» بلا خطأ واحد ✓');
+  });
+
+  // The shipped titles are orders, a melody's title a name: each headline stays one sentence.
+  it.each([
+    ['اعزف سلم دو الكبير على العود', [[C4], [D4], [E4]], 'ممتاز! أنجزت «اعزف سلم دو الكبير على العود» بلا خطأ واحد ✓'],
+    ['غنِّ جنس راست', [[C4], [D4, -20], [E4]], 'أحسنت — اجتزت تمرين «غنِّ جنس راست» بنتيجة ٩٠٪'],
+    ['لحن العيد', [[C4], [D4, -20], [E4]], 'أحسنت — اجتزت تمرين «لحن العيد» بنتيجة ٩٠٪'],
+  ] as const)('writes the headline of %s around its title', (exerciseTitle, notes, headline) => {
+    const result = gradeTake(playedRun(notes), cde, defaultGradingConfig, exerciseTitle, false);
+    expect(result.headlineAr).toBe(headline);
   });
 
   it.each([

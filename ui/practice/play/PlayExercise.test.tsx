@@ -49,7 +49,7 @@ describe('PlayExercise', () => {
     expect(JSON.parse(staff().dataset.verdicts as string)).toEqual(['ممتاز', 'جيد', 'ممتاز', 'ممتاز']);
     expect(screen.queryByText('انتهى — أحسنت')).not.toBeNull();
     await wait(1700);
-    expect(screen.getByText('أحسنت — اجتزت أربع نغمات بنتيجة ٩٣٪')).toBeTruthy();
+    expect(screen.getByText('أحسنت — اجتزت تمرين «أربع نغمات» بنتيجة ٩٣٪')).toBeTruthy();
     expect(onScored).toHaveBeenCalledWith(93);
     expect(progressStore.attemptsFor('test-four').map((a) => a.score)).toEqual([93]);
     expect(screen.getByText('🎙 أعد المحاولة')).toBeTruthy();
@@ -124,7 +124,7 @@ describe('PlayExercise', () => {
     render(<PlayExercise exercise={twoNotes} />);
     fireEvent.click(screen.getByText('جرّب بدون عود — عزف نظيف'));
     await wait(2000);
-    expect(screen.getByText('ممتاز! أربع نغمات بلا خطأ واحد ✓')).toBeTruthy();
+    expect(screen.getByText('ممتاز! أنجزت «أربع نغمات» بلا خطأ واحد ✓')).toBeTruthy();
     expect(progressStore.attemptsFor('test-two').map((a) => a.score)).toEqual([100]);
   });
 
