@@ -211,6 +211,7 @@ const progress = {
   noAttempts: 'لا محاولات بعد — ابدأ بأول تمرين',
   minutes: 'دقيقة',
   notYet: 'لم تبدأ',
+  deletedMelody: 'لحن محذوف',
 };
 const compose = {
   title: 'التلحين',

@@ -1,6 +1,6 @@
 // Putting a written melody under the hand on the oud: which notes the five-course oud cannot
 // reach, which octave shift brings them all within reach, and the play exercise built from it.
-// Exports: Unplayable, unplayableNotes, octaveToFit, melodyExercise.
+// Exports: Unplayable, unplayableNotes, octaveToFit, melodyExerciseId, melodyOfExerciseId, melodyExercise.
 
 import { easiestOudPosition, fiveCourseOud } from '../../model/instruments';
 import { noteNameText, spellSequence } from '../../model/notes';
@@ -50,6 +50,18 @@ function fingeringOf(qIndex: number): Fingering {
   return { course: fiveCourseOud[position.course].nameAr, dastan: position.dastan };
 }
 
+const melodyPrefix = 'melody:';
+
+/** A melody's attempts are stored under this exercise id. */
+export function melodyExerciseId(melodyId: string): string {
+  return melodyPrefix + melodyId;
+}
+
+/** The saved melody an exercise id stands for, or undefined for a curriculum exercise. */
+export function melodyOfExerciseId(exerciseId: string): string | undefined {
+  return exerciseId.startsWith(melodyPrefix) ? exerciseId.slice(melodyPrefix.length) : undefined;
+}
+
 export function melodyExercise(record: Pick<SavedMelody, 'id' | 'nameAr'>, melody: Melody): PlayExercise | null {
   if (unplayableNotes(melody).length > 0) return null;
   const held = heldNotes(melody);
@@ -58,7 +70,7 @@ export function melodyExercise(record: Pick<SavedMelody, 'id' | 'nameAr'>, melod
   const meanBeats = held.reduce((sum, note) => sum + note.beats, 0) / held.length;
   const beatsPerNote = Math.round(meanBeats * 2) / 2 || 1;
   return {
-    id: `melody:${record.id}`,
+    id: melodyExerciseId(record.id),
     type: 'play',
     titleAr: record.nameAr,
     notes: spellSequence(pitches).map(noteNameText),

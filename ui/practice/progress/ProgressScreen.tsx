@@ -7,7 +7,7 @@ import type { ScreenProps } from '../widgets/screenProps';
 import { PageHead } from '../widgets/PageHead';
 import { useStore } from '../widgets/useStore';
 import { translate } from '../strings';
-import { exerciseRows, lessonsDone, progressTiles, recentAttempts } from './progressSummary';
+import { attemptTitle, exerciseRows, lessonsDone, progressTiles, recentAttempts } from './progressSummary';
 import '../curriculum/curriculum.css';
 import './progress.css';
 
@@ -22,7 +22,8 @@ export function ProgressScreen({ navigate }: ScreenProps) {
     attempts: store.attempts.length,
     practiceSeconds: progressStore.totalPracticeSeconds(),
   });
-  const recent = recentAttempts(store.attempts, (id) => curriculum.exerciseById(id)?.titleAr);
+  const recent = recentAttempts(store.attempts, (id) => attemptTitle(
+    id, (exerciseId) => curriculum.exerciseById(exerciseId)?.titleAr, (melodyId) => progressStore.melodyById(melodyId)?.nameAr));
   return (
     <div className="screen progress curriculum">
       <PageHead title={translate('progress.title')} />

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { curriculum } from '../curriculum/shippedContent';
 import { type Attempt, type LessonStatus, createProgressStore } from '../store/progressStore';
-import { attemptDate, exerciseRows, lessonsDone, progressTiles, recentAttempts } from './progressSummary';
+import { attemptDate, attemptTitle, exerciseRows, lessonsDone, progressTiles, recentAttempts } from './progressSummary';
 
 const unit0 = curriculum.units[0];
 
@@ -54,8 +54,21 @@ describe('exerciseRows', () => {
   });
 });
 
+describe('attemptTitle', () => {
+  const exerciseTitle = (id: string) => curriculum.exerciseById(id)?.titleAr;
+  const melodyName = (id: string) => (id === 'mmxrrooaw' ? 'لحن العيد' : undefined);
+  it.each([
+    ['a curriculum exercise by its title', 'u0-e4-write-re-major', 'اكتب سلم ري الكبير'],
+    ['an exercise the curriculum no longer has by its id', 'gone-exercise', 'gone-exercise'],
+    ['a saved melody by its name', 'melody:mmxrrooaw', 'لحن العيد'],
+    ['a deleted melody as such', 'melody:mgone', 'لحن محذوف'],
+  ])('names %s', (_what, exerciseId, title) => {
+    expect(attemptTitle(exerciseId, exerciseTitle, melodyName)).toBe(title);
+  });
+});
+
 describe('recentAttempts', () => {
-  const titleOf = (id: string) => curriculum.exerciseById(id)?.titleAr;
+  const titleOf = (id: string) => curriculum.exerciseById(id)?.titleAr ?? id;
 
   it('lists the twelve newest of thirteen, newest first, unknown exercises by id', () => {
     const attempts = Array.from({ length: 13 }, (_, i) => attempt(i + 1, i === 12 ? 'gone-exercise' : 'u0-e4-write-re-major', 50 + i));

@@ -1,6 +1,6 @@
 // The figures of the progress screen, read from the store and the curriculum.
 // Exports: ProgressTile, ExerciseRow, RecentAttempt, recentAttemptCount, progressTiles,
-// exerciseRows, recentAttempts, attemptDate.
+// exerciseRows, attemptTitle, recentAttempts, attemptDate.
 
 import { localDigits } from '../../model/arabicText';
 import type { Curriculum } from '../curriculum/curriculum';
@@ -8,6 +8,7 @@ import { exerciseVerb } from '../curriculum/curriculum';
 import { type BadgeTone, exerciseBadgeTone } from '../curriculum/progressRules';
 import type { Unit } from '../curriculum/types';
 import { isVisible } from '../curriculum/visibility';
+import { melodyOfExerciseId } from '../compose/fitToOud';
 import type { Attempt, LessonStatus } from '../store/progressStore';
 import { translate } from '../strings';
 
@@ -78,11 +79,22 @@ export function attemptDate(iso: string): string {
   return time.toLocaleDateString('ar-u-nu-arab', { year: 'numeric', month: 'long', day: 'numeric' });
 }
 
-/** The newest attempts first, of every instrument; an exercise no longer in the curriculum by its id. */
-export function recentAttempts(attempts: readonly Attempt[], titleOf: (exerciseId: string) => string | undefined): RecentAttempt[] {
+/**
+ * What an attempt was at: a curriculum exercise by its title (by its id once the curriculum no
+ * longer has it), a saved melody by its name, or a word saying the melody has been deleted.
+ */
+export function attemptTitle(exerciseId: string, exerciseTitle: (id: string) => string | undefined,
+  melodyName: (melodyId: string) => string | undefined): string {
+  const melodyId = melodyOfExerciseId(exerciseId);
+  if (melodyId === undefined) return exerciseTitle(exerciseId) ?? exerciseId;
+  return melodyName(melodyId) ?? translate('progress.deletedMelody');
+}
+
+/** The newest attempts first, of every instrument. */
+export function recentAttempts(attempts: readonly Attempt[], titleOf: (exerciseId: string) => string): RecentAttempt[] {
   return attempts.slice(-recentAttemptCount).reverse().map((a) => ({
     id: a.id,
-    title: titleOf(a.exerciseId) ?? a.exerciseId,
+    title: titleOf(a.exerciseId),
     score: `${digits(a.score)}٪`,
     passed: a.passed,
     date: attemptDate(a.startedAt),

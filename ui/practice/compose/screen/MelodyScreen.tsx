@@ -10,6 +10,7 @@ import { PageHead } from '../../widgets/PageHead';
 import type { ScreenProps } from '../../widgets/screenProps';
 import { useStore } from '../../widgets/useStore';
 import { progressStore } from '../../store/progressStore';
+import { melodyExerciseId } from '../fitToOud';
 import { practiceOffer, unplayableList } from '../practiceOffer';
 import './compose.css';
 
@@ -35,7 +36,7 @@ export function MelodyScreen({ route, navigate }: ScreenProps) {
     );
   }
   const offer = practiceOffer(record, asWritten);
-  const best = progressStore.bestScore(`melody:${record.id}`);
+  const best = progressStore.bestScore(melodyExerciseId(record.id));
   return (
     <div className="screen compose melody-practice" data-melody={record.id}>
       <BackButton navigate={navigate} />
