@@ -1,10 +1,11 @@
 // @vitest-environment jsdom
 // The camera-assist card of the settings screen, with and without the grant, and the sign-in it
-// offers when no account is stored.
-import { cleanup, fireEvent, render, screen } from '@testing-library/react';
+// offers whenever no account is in force: none stored, one past its time, one the service refused.
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { installFakeCore, removeFakeCore } from '../../practice/testing/fakeCore';
-import { loadAccount, resetAccountForTests } from '../../community/accountStore';
+import { loadAccount, noteRefusal, resetAccountForTests } from '../../community/accountStore';
+import { fail } from '../../community/service';
 import { AssistCard } from './AssistCard';
 
 const granted = [
@@ -25,22 +26,26 @@ afterEach(() => {
   removeFakeCore();
 });
 
-async function card(keyring: string | null) {
+const ended = 'انتهت صلاحية الدخول — سجّل الدخول من جديد.';
+
+async function card(keyring: string | null, refused = false) {
   installFakeCore((m) => (m.command === 'credential_read' ? keyring : null));
   await loadAccount();
+  if (refused) noteRefusal('tok', fail('auth', ended));
   render(<AssistCard />);
-  // The sign-in offer waits for the store's answer; a stored account is judged at once.
-  if (keyring === null) await screen.findByRole('button', { name: 'ادخل' });
+  // The sign-in offer waits for the store's answer, which has already come.
+  await act(() => loadAccount());
 }
 
 describe('the camera-assist card', () => {
   it.each([
     { name: 'with the grant', keyring: record({ assist: true }), shown: granted, hidden: closed, signIn: false },
     { name: 'an account without the grant', keyring: record({ assist: false, telemetry: true }), shown: closed, hidden: granted, signIn: false },
-    { name: 'an expired account with the grant', keyring: record({ assist: true }, 10), shown: closed, hidden: granted, signIn: false },
+    { name: 'an expired account with the grant', keyring: record({ assist: true }, 10), shown: closed, hidden: granted, signIn: true },
+    { name: 'an account the service refused', keyring: record({ assist: true }), refused: true, shown: [...closed, ended], hidden: granted, signIn: true },
     { name: 'no account', keyring: null, shown: closed, hidden: granted, signIn: true },
-  ])('$name', async ({ keyring, shown, hidden, signIn }) => {
-    await card(keyring);
+  ])('$name', async ({ keyring, refused, shown, hidden, signIn }) => {
+    await card(keyring, refused);
     for (const text of shown) expect(screen.getByText(text)).toBeTruthy();
     for (const text of hidden) expect(screen.queryByText(text)).toBeNull();
     expect(screen.queryByRole('button', { name: 'ادخل' }) !== null).toBe(signIn);

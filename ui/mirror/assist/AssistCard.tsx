@@ -11,7 +11,7 @@ const t = (key: string, values?: Record<string, string>) => translate(`vision.as
 
 export function AssistCard() {
   // Re-rendered when the account changes, so a new grant shows at once.
-  const account = useStoredAccount();
+  useStoredAccount();
   const open = grantsInForce().assist;
   return (
     <section className="card" data-card="assist" data-granted={open}>
@@ -28,7 +28,8 @@ export function AssistCard() {
         <>
           <p>{t('closed')}</p>
           <p className="muted">{t('nothingLeaves')}</p>
-          {account === null && <SignInOffer mark={{ 'data-assist': 'sign-in' }} />}
+          {/* Nothing stored, a record past its time or one the service refused: the student may sign in here. */}
+          <SignInOffer mark={{ 'data-assist': 'sign-in' }} />
         </>
       )}
     </section>
