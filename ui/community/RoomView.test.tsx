@@ -24,12 +24,13 @@ const exercise = playExercisesFor('oud').find((e) => e.metronome === undefined)!
 const record = { raw: 'tok-1', account: { id: 'u1', username: 'samir', nameAr: 'سمير', issuedAt: 1, expiresAt: 4_000_000_000, grants: {} } };
 
 let posted: PostedCommand[];
-// Every answer of the room carries the start it was given; the countdown ended a second ago.
+// Every answer of the room carries the start and the exercise it was given; the countdown ended a second ago.
 let startsAt: string;
+let roomExerciseId: string;
 
 function roomNow(): Room {
   return {
-    code: 'ABCDE', host: 'samir', kind: 'challenge', exerciseId: exercise.id, youAreHost: false,
+    code: 'ABCDE', host: 'samir', kind: 'challenge', exerciseId: roomExerciseId, youAreHost: false,
     members: [{ username: 'samir', nameAr: 'سمير', instrumentId: 'oud', qIndex: undefined, score: undefined, present: true }],
     startsAt, serverNow: new Date().toISOString(),
   };
@@ -53,6 +54,7 @@ function play(steps: readonly number[], centsOffsets?: readonly number[]) {
 
 beforeEach(async () => {
   startsAt = new Date(Date.now() - 1000).toISOString();
+  roomExerciseId = exercise.id;
   progressStore.resetStore();
   progressStore.updateSettings({ instrumentId: 'oud', mirror: false });
   resetAccountForTests();
@@ -95,5 +97,21 @@ describe('RoomView', () => {
     await wait(700);
     expect(posted.some((m) => m.command === 'room_poll')).toBe(true);
     expect(reports()).toEqual([]);
+  });
+});
+
+describe('a room whose members play different instruments', () => {
+  // The oud's exercise opened by the host, the student here on the violin; and one of a later version.
+  it.each([
+    { name: 'an exercise of another instrument runs here', exerciseId: 'u0-e8-play-do-major', runs: true },
+    { name: 'an exercise this version lacks asks for an update and listens instead', exerciseId: 'u9-e1-later', runs: false },
+  ])('$name', async ({ exerciseId, runs }) => {
+    progressStore.updateSettings({ instrumentId: 'violin' });
+    roomExerciseId = exerciseId;
+    render(<RoomView initial={roomNow()} onFailure={() => undefined} onLeave={() => undefined} />);
+    await wait(150);
+    expect(screen.queryByText('🎙 ابدأ') !== null).toBe(runs);
+    expect(document.querySelector('[data-room="missing-exercise"]') !== null).toBe(!runs);
+    expect(posted.some((m) => m.command === 'start_listening')).toBe(!runs);
   });
 });

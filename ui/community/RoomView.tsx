@@ -4,11 +4,11 @@ import { useEffect, useRef, useState } from 'react';
 import { instrumentById } from '../model/instruments';
 import { defaultSpelling, noteLabel } from '../model/notes';
 import { curriculum } from '../practice/curriculum/shippedContent';
+import type { PlayExercise as PlayRecord } from '../practice/curriculum/types';
 import { PlayExercise } from '../practice/play/PlayExercise';
 import { translate } from '../practice/strings';
 import { useSettings } from '../practice/widgets/useStore';
 import { callWithAccount } from './accountStore';
-import { playExercisesFor } from './Lobby';
 import { useCountdown, useDefaultMicrophone, useReading, useRoomPolling } from './roomHooks';
 import { clockOffset, memberRows, readRoom, type Room, type Row } from './rooms';
 import type { ServiceResult } from './service';
@@ -26,6 +26,15 @@ function MemberRow({ row }: { row: Row }) {
       {member.score !== undefined && <strong data-score>{member.score}</strong>}
     </div>
   );
+}
+
+/**
+ * The room's exercise when this application has it as a play exercise, whichever instrument it
+ * was written for: a room takes members on different instruments, and each plays it on their own.
+ */
+function roomExercise(exerciseId: string | undefined): PlayRecord | undefined {
+  const exercise = exerciseId === undefined ? undefined : curriculum.exerciseById(exerciseId);
+  return exercise?.type === 'play' && !exercise.devOnly ? exercise : undefined;
 }
 
 /** The room's kind, and the exercise it plays unless everyone plays freely. */
@@ -63,13 +72,13 @@ interface RoomViewProps {
 }
 
 export function RoomView({ initial, onFailure, onLeave }: RoomViewProps) {
-  const { refA4, instrumentId } = useSettings();
+  const { refA4 } = useSettings();
   const [room, setRoom] = useState(initial);
   const [listening, setListening] = useState(false);
   // The records of room_create and room_join leave the offset at 0 until a poll answers.
   const offset = useRef(0);
   const reading = useReading(refA4);
-  const exercise = playExercisesFor(instrumentId).find((e) => e.id === room.exerciseId);
+  const exercise = roomExercise(room.exerciseId);
   const take = (next: Room) => {
     offset.current = clockOffset(next.serverNow, Date.now());
     setRoom(next);
