@@ -9,6 +9,7 @@
 #include "core/audio/engine/bridge_commands.h"
 #include "core/bridge/dispatcher.h"
 #include "core/platform/credential_commands.h"
+#include "core/platform/progress_copy.h"
 #include "core/service/service_commands.h"
 #include "core/shell/graphics_environment.h"
 #include "core/shell/interface_language.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
   service::registerServiceCommands(dispatcher);
   platform::CredentialStore credentials(platform::systemKeyring());
   platform::registerCredentialCommands(dispatcher, credentials);
+  platform::registerProgressCopyCommand(dispatcher, platform::progressCopyFolder());
   std::unique_ptr<shell::Windows> windows;
   dispatcher.add("ready", [&windows](const Args&) {
     windows->handOff();

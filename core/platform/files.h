@@ -8,6 +8,10 @@ namespace ludara::platform {
 // ~/.cache).
 std::filesystem::path userCacheDir();
 
+// The user's own folder for files the application keeps (on Linux, XDG_DATA_HOME or
+// ~/.local/share).
+std::filesystem::path userDataDir();
+
 // `folder` is a real folder (not a symbolic link) owned by this user that nobody else may write
 // to, so nobody else can plant or swap files inside it, or point it at another place.
 bool isOwnFolder(const std::filesystem::path& folder);

@@ -2,11 +2,11 @@
 // save dialog (worked here with the keyboard, as a student would), and the page's file input.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { freshHome, openScreen, openSession, sleep, waitFor } from './harness.mjs';
+import { freshHome, invoke, openScreen, openSession, sleep, waitFor } from './harness.mjs';
 
 const STORE_KEY = 'ludara/v1';
 const SAVE_DIALOG = 'حفظ الملف';
@@ -192,4 +192,23 @@ test('only what the page makes itself can be saved', async () => {
   } finally {
     server.close();
   }
+});
+
+test('before a restore the Core keeps the present progress in the application\'s own data folder', async () => {
+  const { driver } = session;
+  await restartPageWith(driver, seeded);
+  const backup = JSON.stringify({ kind: 'ludara/backup', version: 1, savedAt: new Date().toISOString(), store: await storedRecord(driver) }, null, 2);
+  const kept = await invoke(driver, 'keep_progress_copy', { backup });
+  assert.equal(kept.ok, true, kept.error);
+  const folder = path.join(home, 'data', 'app.ludara.Ludara', 'backups');
+  assert.equal(path.dirname(kept.value), folder);
+  assert.match(path.basename(kept.value), /^ludara-before-restore-\d{4}-\d{2}-\d{2}-\d{6}\.json$/);
+  assert.equal(readFileSync(kept.value, 'utf8'), backup);
+  assert.equal(statSync(folder).mode & 0o777, 0o700);
+
+  // Whatever is not a backup file is refused, and nothing more is written.
+  const refused = await invoke(driver, 'keep_progress_copy', { backup: '#!/bin/sh\n' });
+  assert.equal(refused.ok, false);
+  assert.match(refused.error, /`backup`/);
+  assert.deepEqual(readdirSync(folder), [path.basename(kept.value)]);
 });

@@ -1,14 +1,11 @@
 // The settings screen: a column of cards, each editing part of the settings record.
-import { useEffect, useState, type ReactNode } from 'react';
+import { useEffect, useState } from 'react';
 import { instrumentById, oudTunings, pickerInstrumentIds } from '../../model/instruments';
 import { formatNumber, localDigits } from '../../model/arabicText';
 import { calibrateLatency, hasCore, listInputDevices } from '../audio/bridge';
-import { backupFileName } from '../store/backup';
 import { progressStore, type Settings } from '../store/progressStore';
 import { translate } from '../strings';
-import { ConfirmDialog } from '../widgets/ConfirmDialog';
 import { PageHead } from '../widgets/PageHead';
-import { saveTextFile } from '../widgets/fileTransfer';
 import { Slider } from '../widgets/Slider';
 import { instrumentStatusKey, TEMPO_MAX, TEMPO_MIN } from '../store/settingsModel';
 import { useSettings } from '../widgets/useStore';
@@ -16,22 +13,14 @@ import { VoiceRangeCard } from '../widgets/VoiceRangeCard';
 import { TelemetryCard } from '../../community/TelemetryCard';
 import { UpdateCard } from '../../community/UpdateCard';
 import { AssistCard } from '../../mirror/assist/AssistCard';
+import { Card } from './SettingsCard';
+import { DataCard } from './DataCard';
 
 const DEFAULT_DEVICE_AR = 'الافتراضي';
 const NO_CLICK_HEARD_AR = 'لم أسمع النقرة — ارفع صوت السمّاعات وتأكّد أن الميكروفون يعمل، ثم أعد المحاولة';
 const DESKTOP_ONLY_AR = 'إعدادات الميكروفون متاحة في تطبيق سطح المكتب';
 
 const update = (changes: Partial<Settings>) => progressStore.updateSettings(changes);
-
-function Card({ title, note, children, id }: { title: string; note?: string; children?: ReactNode; id: string }) {
-  return (
-    <section className="card" data-card={id}>
-      <h2>{title}</h2>
-      {note && <p className="muted">{note}</p>}
-      {children}
-    </section>
-  );
-}
 
 function Switch({ label, checked, onChange }: { label: string; checked: boolean; onChange: (on: boolean) => void }) {
   return (
@@ -170,27 +159,6 @@ function UsageLogCard({ settings }: { settings: Settings }) {
           {usageFrames && <div className="notice warning">{translate('usage.framesWarn')}</div>}
           <p className="muted small">{translate('usage.where')}</p>
         </>
-      )}
-    </Card>
-  );
-}
-
-function DataCard() {
-  const [confirming, setConfirming] = useState(false);
-  const exportData = () => saveTextFile(backupFileName(new Date()), progressStore.exportBackup());
-  const resetData = () => {
-    progressStore.resetStore();
-    setConfirming(false);
-  };
-  return (
-    <Card id="data" title={translate('settings.data')}>
-      <div className="row wrap">
-        <button type="button" onClick={exportData}>{translate('settings.exportData')}</button>
-        <button type="button" className="danger" onClick={() => setConfirming(true)}>{translate('settings.resetData')}</button>
-      </div>
-      {confirming && (
-        <ConfirmDialog message={translate('settings.resetConfirm')} confirmLabel={translate('settings.resetYes')}
-          cancelLabel={translate('settings.resetNo')} onConfirm={resetData} onCancel={() => setConfirming(false)} />
       )}
     </Card>
   );

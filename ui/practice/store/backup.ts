@@ -115,9 +115,8 @@ function withFreeNames<T extends { nameAr: string }>(melodies: T[], takenNames: 
   });
 }
 
-export function importedMelodies(
-  text: string, now: Date, takenIds: readonly string[] = [], takenNames: readonly string[] = [],
-): { melodies: Melody[] } | { failure: ImportFailure } {
+/** A backup's outer record, or why it is not a backup this application can read. */
+export function parseBackup(text: string): { backup: Record<string, unknown> } | { failure: 'unreadable' | 'notOurs' | 'tooNew' } {
   if (text.length > MAX_BACKUP_CHARS) return { failure: 'unreadable' };
   let parsed: unknown;
   try {
@@ -127,7 +126,15 @@ export function importedMelodies(
   }
   if (!isRecord(parsed) || parsed.kind !== BACKUP_KIND) return { failure: 'notOurs' };
   if (!isFiniteNumber(parsed.version) || parsed.version > BACKUP_VERSION) return { failure: 'tooNew' };
-  const listed = isRecord(parsed.store) ? parsed.store.melodies : undefined;
+  return { backup: parsed };
+}
+
+export function importedMelodies(
+  text: string, now: Date, takenIds: readonly string[] = [], takenNames: readonly string[] = [],
+): { melodies: Melody[] } | { failure: ImportFailure } {
+  const read = parseBackup(text);
+  if ('failure' in read) return read;
+  const listed = isRecord(read.backup.store) ? read.backup.store.melodies : undefined;
   if (!Array.isArray(listed) || listed.length === 0) return { failure: 'empty' };
   const stamp = melodyStamp(now, takenIds);
   const createdAt = now.toISOString();

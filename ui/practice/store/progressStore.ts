@@ -61,7 +61,7 @@ function inRange(key: keyof Settings, value: number): boolean {
 
 // A stored setting is kept only when it has the type of its default, so a damaged or foreign value
 // falls back instead of reaching the screens.
-function settingFits(key: keyof Settings, value: unknown): boolean {
+export function settingFits(key: keyof Settings, value: unknown): boolean {
   switch (key) {
     case 'voiceRange':
       return value === null || (isRecord(value) && ['low', 'high', 'refA4'].every((k) => Number.isFinite(value[k])));
@@ -279,10 +279,18 @@ export function createProgressStore(storage: KeyValueStorage | undefined, clock:
     const outcome = importedMelodies(text, clock(), melodies.map((m) => m.id), melodies.map((m) => m.nameAr));
     if ('failure' in outcome) return { added: 0, failure: outcome.failure };
     const grown = { ...readStore(), melodies: [...readStore().melodies, ...outcome.melodies] };
-    // Refused as a whole, and without the saving notice: nothing of the student's was lost.
-    if (!persist(grown)) return { added: 0, failure: 'noRoom' };
-    accept(grown);
+    if (!replaceStore(grown)) return { added: 0, failure: 'noRoom' };
     return { added: outcome.melodies.length };
+  }
+
+  /**
+   * Puts a whole record in place of the current one (an import, a restore). One that cannot be
+   * stored is refused as a whole, and without the saving notice: nothing of the student's was lost.
+   */
+  function replaceStore(store: ProgressStore): boolean {
+    if (!persist(store)) return false;
+    accept(store);
+    return true;
   }
 
   function resetStore(): ProgressStore {
@@ -296,7 +304,7 @@ export function createProgressStore(storage: KeyValueStorage | undefined, clock:
     gradeCard, isDue, addPracticeTime,
     streakDays: () => streakDays(readStore().sessions, clock()),
     totalPracticeSeconds: () => totalPracticeSeconds(readStore().sessions),
-    exportBackup, importMelodies, resetStore,
+    exportBackup, importMelodies, replaceStore, resetStore,
   };
 }
 

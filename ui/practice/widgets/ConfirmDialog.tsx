@@ -1,7 +1,7 @@
 // An in-page confirmation: the web view's own confirm() is an English dialog of the system, out
 // of place in an Arabic window. Focus moves into it and stays there, Escape or the backdrop
 // cancels, and focus goes back where it was when it closes.
-import { useEffect, useId, useRef, type KeyboardEvent } from 'react';
+import { useEffect, useId, useRef, type KeyboardEvent, type ReactNode } from 'react';
 
 interface ConfirmDialogProps {
   message: string;
@@ -9,9 +9,11 @@ interface ConfirmDialogProps {
   cancelLabel: string;
   onConfirm: () => void;
   onCancel: () => void;
+  // What the question is about, shown under it (e.g. what a file holds).
+  children?: ReactNode;
 }
 
-export function ConfirmDialog({ message, confirmLabel, cancelLabel, onConfirm, onCancel }: ConfirmDialogProps) {
+export function ConfirmDialog({ message, confirmLabel, cancelLabel, onConfirm, onCancel, children }: ConfirmDialogProps) {
   const messageId = useId();
   const dialog = useRef<HTMLDivElement>(null);
   const cancel = useRef<HTMLButtonElement>(null);
@@ -43,6 +45,7 @@ export function ConfirmDialog({ message, confirmLabel, cancelLabel, onConfirm, o
       <div ref={dialog} className="confirm-dialog" role="alertdialog" aria-modal="true"
         aria-labelledby={messageId} dir="rtl" onKeyDown={onKeyDown}>
         <p id={messageId}>{message}</p>
+        {children}
         <div className="row wrap">
           <button type="button" className="danger" onClick={onConfirm}>{confirmLabel}</button>
           <button type="button" ref={cancel} onClick={onCancel}>{cancelLabel}</button>
