@@ -1,5 +1,5 @@
 // From a captured take to a written melody, with the note-cutting settings of each sound source.
-// Exports: TakeFrame, sourceConfig, smoothingParamsFor, isSung, transcribe.
+// Exports: TakeFrame, sourceConfig, smoothingParamsFor, isSung, Transcription, transcribeTake, transcribe.
 
 import type { Instrument } from '../../model/instruments';
 import { defaultGradingConfig, gradingConfigFor, type GradingConfig } from '../grading/config';
@@ -40,14 +40,24 @@ export interface TranscribeOptions {
   instrument: Instrument;
 }
 
-export function transcribe(frames: readonly TakeFrame[], onsets: readonly OnsetIn[], options: TranscribeOptions): Melody {
+/** A written melody and, when it was smoothed, the smoothed curve it was written from. */
+export interface Transcription {
+  melody: Melody;
+  smoothedFrames?: readonly TakeFrame[];
+}
+
+export function transcribeTake(frames: readonly TakeFrame[], onsets: readonly OnsetIn[], options: TranscribeOptions): Transcription {
   const { source, bpm, refA4, instrument } = options;
   const config = sourceConfig(source, instrument);
   // Only a struck string has attacks that mark where notes part.
   const attacks = source === 'oud' ? onsets : [];
   const plain = segmentTake(frames, attacks, config, refA4);
-  if (!options.smooth || !isSung(source)) return quantise(plain, bpm);
+  if (!options.smooth || !isSung(source)) return { melody: quantise(plain, bpm) };
   const smoothed = smoothFrames(frames, refA4, smoothingParamsFor(source, options.smoothingChanges), config.minConfidence);
   const melody = quantise(segmentTake(smoothed.frames, attacks, config, refA4), bpm);
-  return { ...melody, smoothing: { ...smoothed.report, plainNotes: plain.length } };
+  return { melody: { ...melody, smoothing: { ...smoothed.report, plainNotes: plain.length } }, smoothedFrames: smoothed.frames };
+}
+
+export function transcribe(frames: readonly TakeFrame[], onsets: readonly OnsetIn[], options: TranscribeOptions): Melody {
+  return transcribeTake(frames, onsets, options).melody;
 }

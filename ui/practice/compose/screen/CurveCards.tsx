@@ -10,8 +10,8 @@ import { useRevealOnOpen } from '../../widgets/useRevealOnOpen';
 import { smoothingLine } from '../composeModel';
 import { noteAtTime, splitNote } from '../melodyEdit';
 import type { CurveBand } from '../pitchCurve';
-import { smoothFrames, smoothingKnobs } from '../smoothing';
-import { isSung, smoothingParamsFor, sourceConfig } from '../transcribe';
+import { smoothingKnobs } from '../smoothing';
+import { isSung, smoothingParamsFor } from '../transcribe';
 import { PitchCurve } from './PitchCurve';
 import type { Composer } from './useComposer';
 
@@ -52,13 +52,8 @@ function Knobs({ composer }: { composer: Composer }) {
 }
 
 function Curve({ composer }: { composer: Composer }) {
-  const { take, melody, source, settings, instrument } = composer;
+  const { take, melody, source, settings, smoothedFrames: smoothed } = composer;
   const smoothOn = settings.smoothHum && isSung(source);
-  const smoothed = useMemo(() => {
-    if (!take || !smoothOn) return undefined;
-    const params = smoothingParamsFor(source, composer.changes);
-    return smoothFrames(take.frames, settings.refA4, params, sourceConfig(source, instrument).minConfidence).frames;
-  }, [take, smoothOn, source, composer.changes, settings.refA4, instrument]);
   const bands = useMemo<CurveBand[]>(() => (melody?.notes ?? []).flatMap((n, i) => (
     n.rest || n.tStart === undefined || n.tEnd === undefined ? [] : [{ tStart: n.tStart, tEnd: n.tEnd, qIndex: n.qIndex, selected: i === composer.selected }]
   )), [melody, composer.selected]);

@@ -15,7 +15,7 @@ import { playbackNotes, pushUndo, saveMelody } from '../composeModel';
 import type { Melody, Source } from '../melody';
 import { fromStored } from '../melodyForms';
 import type { SmoothingParams } from '../smoothing';
-import { isSung, transcribe } from '../transcribe';
+import { isSung, transcribeTake, type TakeFrame } from '../transcribe';
 
 export type Phase = 'idle' | 'listening' | 'written';
 
@@ -29,6 +29,9 @@ interface Take {
 // A take this quiet after this long means the microphone hears nothing at all.
 const DEAF_AFTER_MS = 6000;
 const DEAF_RMS = 0.004;
+// A knob is written out this long after it last moved: a long take costs a large part of a second
+// to transcribe, which on every step of a slider's drag would freeze the screen.
+export const KNOB_SETTLE_MS = 200;
 const ignore = () => undefined;
 
 export function useComposer(melodyId: string | undefined) {
@@ -44,6 +47,8 @@ export function useComposer(melodyId: string | undefined) {
   const [editedId, setEditedId] = useState<string | null>(null);
   const [savedGone, setSavedGone] = useState(false);
   const [take, setTake] = useState<Take | null>(null);
+  // The smoothed curve the melody was written from, drawn as it is rather than smoothed again.
+  const [smoothedFrames, setSmoothedFrames] = useState<readonly TakeFrame[]>();
   const [silent, setSilent] = useState(false);
   const [micFailed, setMicFailed] = useState(false);
   const [produced, setProduced] = useState(false);
@@ -52,12 +57,18 @@ export function useComposer(melodyId: string | undefined) {
   const recording = useRef(false);
   const metronomed = useRef(false);
   const playback = useRef(0);
+  const knobTimer = useRef<ReturnType<typeof setTimeout>>(undefined);
   usePracticeTimeMeter(phase === 'listening');
 
-  const write = (held: Take, from: Source, knobs: Partial<SmoothingParams>, smooth = settings.smoothHum) =>
-    transcribe(held.frames, held.onsets, {
+  /** Writes the take out, keeping the smoothed curve with it; a pending knob change is superseded. */
+  const write = (held: Take, from: Source, knobs: Partial<SmoothingParams>, smooth = settings.smoothHum) => {
+    clearTimeout(knobTimer.current);
+    const written = transcribeTake(held.frames, held.onsets, {
       source: from, bpm: held.bpm, refA4: settings.refA4, smooth: smooth && isSung(from), smoothingChanges: knobs, instrument,
     });
+    setSmoothedFrames(written.smoothedFrames);
+    return written.melody;
+  };
 
   /** A new state of the melody, the old one kept for undo. */
   const replace = (next: Melody) => {
@@ -76,6 +87,8 @@ export function useComposer(melodyId: string | undefined) {
   };
 
   const clearAll = () => {
+    clearTimeout(knobTimer.current);
+    setSmoothedFrames(undefined);
     setMelody(null);
     setEditedId(null);
     setUndoStack([]);
@@ -171,11 +184,16 @@ export function useComposer(melodyId: string | undefined) {
     }
   };
 
-  // Leaving the screen ends the recording and the playback.
+  // Leaving the screen ends the recording and the playback, and forgets a knob not yet written.
   useEffect(() => () => {
     if (recording.current) stopRecording();
     stopPlayback();
+    clearTimeout(knobTimer.current);
   }, []);
+
+  // The timer calls the rewrite of the latest render, which holds the latest take and melody.
+  const rewriteNow = useRef(rewrite);
+  rewriteNow.current = rewrite;
 
   // Opening a saved melody shows it as written, without a take.
   useEffect(() => {
@@ -190,7 +208,7 @@ export function useComposer(melodyId: string | undefined) {
 
   return {
     instrument, settings, source, phase, melody, undoStack, selected, name, editedId, savedGone, take, silent,
-    micFailed, produced, curveOpen, changes,
+    micFailed, produced, curveOpen, changes, smoothedFrames,
     record, stop, play, setName, setCurveOpen,
     select: (index: number) => setSelected((current) => (current === index ? null : index)),
     chooseSource: (next: Source) => {
@@ -202,9 +220,11 @@ export function useComposer(melodyId: string | undefined) {
       progressStore.updateSettings({ smoothHum: smooth });
       rewrite(source, changes, smooth);
     },
+    /** The knob's label follows at once; the melody is written again once the knob rests. */
     setKnob: (knobs: Partial<SmoothingParams>) => {
       setChanges(knobs);
-      rewrite(source, knobs, true);
+      clearTimeout(knobTimer.current);
+      knobTimer.current = setTimeout(() => rewriteNow.current(source, knobs, true), KNOB_SETTLE_MS);
     },
     edit: (change: (m: Melody) => Melody, keepSelection = true) => {
       if (!melody) return;
