@@ -56,7 +56,8 @@ describe('the shipped unit per instrument', () => {
     ['voice', ['u0-l6s-voice-range', 'u0-l7s-voice-sikah']],
     ['qanun', ['u0-l6q-course-map']],
   ])('the journey for %s lists its own lessons between 5 and 8', (instrumentId, own) => {
-    expect(curriculum.lessonsFor(instrumentId).map((l) => l.id)).toEqual([...shared, ...own, ...tail]);
+    const unit0 = curriculum.units.find((u) => u.id === 'unit0')!;
+    expect(curriculum.unitLessonsFor(unit0, instrumentId).map((l) => l.id)).toEqual([...shared, ...own, ...tail]);
   });
 
   it.each([

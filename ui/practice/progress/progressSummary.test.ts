@@ -25,9 +25,10 @@ describe('lessonsDone', () => {
   it('counts the lessons of the instrument, so switching it changes the fraction', () => {
     const done = new Set(['u0-l1-staff', 'u0-l6-fretboard', 'u0-l6v-violin-strings', 'u0-l7v-violin-first-play']);
     const statusOf = (id: string): LessonStatus => (done.has(id) ? 'done' : 'todo');
-    expect(lessonsDone(curriculum, 'oud', statusOf)).toEqual({ done: 2, total: 10 });
-    expect(lessonsDone(curriculum, 'violin', statusOf)).toEqual({ done: 3, total: 10 });
-    expect(lessonsDone(curriculum, 'qanun', statusOf)).toEqual({ done: 1, total: 9 });
+    // Ten lessons of the first unit for the ouds and the violin, nine for the qanun, then ten of the maqam units for each.
+    expect(lessonsDone(curriculum, 'oud', statusOf)).toEqual({ done: 2, total: 20 });
+    expect(lessonsDone(curriculum, 'violin', statusOf)).toEqual({ done: 3, total: 20 });
+    expect(lessonsDone(curriculum, 'qanun', statusOf)).toEqual({ done: 1, total: 19 });
   });
 });
 
