@@ -408,7 +408,7 @@ test('writing D major without sharps stores 75, and the right scale stores 100',
   await page.close();
 });
 
-test('a flashcard round rates every card, stores an attempt, and shows the whole deck when none is due', async () => {
+test('a flashcard round rates every card, stores an attempt, says the round is done, and shows the whole deck when none is due', async () => {
   const { page, problems } = await openShell({ instrumentId: 'violin' });
   await openExercise(page, 'u0-e3-interval-flashcards');
   const ids = [];
@@ -421,6 +421,11 @@ test('a flashcard round rates every card, stores an attempt, and shows the whole
   }
   assert.deepEqual(ids, ['c3', 'c4', 'v1', 'v2', 'v3']);
   assert.equal(await page.getByText('راجعت ٥').count(), 1);
+  // The round stops at its last card and says so, rather than dealing the first card again unannounced.
+  assert.equal(await page.locator('.quiz-position').innerText(), '٥ / ٥');
+  assert.equal(await page.locator('[data-round="done"] [role="status"]').innerText(), '✓ انتهت الجولة — راجعت بطاقاتها كلّها.');
+  await screenshot(page, 'tools-flashcard-done.png');
+  await page.getByRole('button', { name: 'جولة أخرى' }).click();
   assert.equal(await page.locator('.quiz-position').innerText(), '١ / ٥');
   const attempts = await storedAttempts(page);
   assert.deepEqual(attempts.map((a) => [a.exerciseId, a.instrumentId, a.score, a.passed]), [['u0-e3-interval-flashcards', 'violin', 100, true]]);

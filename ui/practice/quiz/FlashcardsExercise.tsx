@@ -3,7 +3,7 @@ import { useRef, useState } from 'react';
 import { localDigits } from '../../model/arabicText';
 import { instrumentById } from '../../model/instruments';
 import { playMelody, playTone } from '../audio/bridge';
-import type { FlashcardsExercise as FlashcardsRecord } from '../curriculum/types';
+import type { Flashcard, FlashcardsExercise as FlashcardsRecord } from '../curriculum/types';
 import { progressStore } from '../store/progressStore';
 import type { ReviewAnswer } from '../store/review';
 import { translate } from '../strings';
@@ -31,6 +31,8 @@ export function FlashcardsExercise({ exercise }: { exercise: FlashcardsRecord })
   const [position, setPosition] = useState(0);
   const [rated, setRated] = useState(0);
   const [revealed, setRevealed] = useState(false);
+  // The last card has been rated: the round stops there, saying so, until the student starts another.
+  const [roundDone, setRoundDone] = useState(false);
   const startedAt = useRef(new Date().toISOString());
 
   if (deck.length === 0) return <div className="notice warning">لا بطاقات في هذا التمرين</div>;
@@ -45,8 +47,12 @@ export function FlashcardsExercise({ exercise }: { exercise: FlashcardsRecord })
       return;
     }
     progressStore.addAttempt({ exerciseId: exercise.id, startedAt: startedAt.current, score: 100, passed: true, verdicts: [] });
+    setRoundDone(true);
+  };
+  const startAgain = () => {
     startedAt.current = new Date().toISOString();
     setPosition(0);
+    setRoundDone(false);
   };
 
   return (
@@ -55,27 +61,40 @@ export function FlashcardsExercise({ exercise }: { exercise: FlashcardsRecord })
         <span className="quiz-position">{`${localDigits(String(position + 1))} / ${localDigits(String(deck.length))}`}</span>
         <span className="muted">{`راجعت ${localDigits(String(rated))}`}</span>
       </div>
-      <section className="card flashcard" data-card-id={card.id}>
-        <p className="flashcard-front">{card.frontAr}</p>
-        {!revealed && (
-          <button type="button" className="primary" onClick={() => setRevealed(true)}>{translate('exercise.reveal')}</button>
-        )}
-        {revealed && (
-          <>
-            <p className="flashcard-back">{card.backAr}</p>
-            {card.notes && card.notes.length > 0 && (
-              <button type="button" onClick={() => void playCardNotes(playableNotes(card.notes ?? []))}>
-                {`▶ ${translate('exercise.hearCard')}`}
-              </button>
-            )}
-            <div className="row wrap ratings">
-              {ratings.map(({ answer, key, className }) => (
-                <button type="button" key={answer} className={className} onClick={() => rate(answer)}>{translate(key)}</button>
-              ))}
-            </div>
-          </>
-        )}
-      </section>
+      {roundDone ? (
+        <section className="card flashcard" data-round="done">
+          <p className="flashcard-front" role="status">{`✓ ${translate('exercise.roundDone')}`}</p>
+          <button type="button" className="primary" onClick={startAgain}>{translate('exercise.anotherRound')}</button>
+        </section>
+      ) : <FlashcardView card={card} revealed={revealed} onReveal={() => setRevealed(true)} onRate={rate} />}
     </div>
+  );
+}
+
+function FlashcardView({ card, revealed, onReveal, onRate }: {
+  card: Flashcard; revealed: boolean; onReveal: () => void; onRate: (answer: ReviewAnswer) => void;
+}) {
+  return (
+    <section className="card flashcard" data-card-id={card.id}>
+      <p className="flashcard-front">{card.frontAr}</p>
+      {!revealed && (
+        <button type="button" className="primary" onClick={onReveal}>{translate('exercise.reveal')}</button>
+      )}
+      {revealed && (
+        <>
+          <p className="flashcard-back">{card.backAr}</p>
+          {card.notes && card.notes.length > 0 && (
+            <button type="button" onClick={() => void playCardNotes(playableNotes(card.notes ?? []))}>
+              {`▶ ${translate('exercise.hearCard')}`}
+            </button>
+          )}
+          <div className="row wrap ratings">
+            {ratings.map(({ answer, key, className }) => (
+              <button type="button" key={answer} className={className} onClick={() => onRate(answer)}>{translate(key)}</button>
+            ))}
+          </div>
+        </>
+      )}
+    </section>
   );
 }
