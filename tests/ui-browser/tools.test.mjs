@@ -344,10 +344,14 @@ test('free play keeps its practice time when the page goes away while listening'
   await page.close();
 });
 
-test('the writing staff fits its card at the window\'s smallest size', async () => {
+test('the writing staff is there before the first note, and fits its card at the window\'s smallest size', async () => {
   const { page, problems } = await openShell();
   await page.setViewportSize({ width: 900, height: 640 });
   await openExercise(page, 'u0-e4-write-re-major');
+  // The student writes on a staff already drawn: its lines and clef, and no note yet.
+  await page.waitForSelector('.staff-card svg .vf-clef');
+  assert.equal(await page.locator('.staff-card svg .vf-stavenote').count(), 0);
+  await screenshot(page, 'tools-write-empty.png');
   const notePalette = page.locator('[data-palette="note"]');
   for (const letter of ['ري', 'مي', 'فا', 'صول', 'لا', 'سي', 'دو', 'ري']) {
     await notePalette.getByRole('button', { name: letter, exact: true }).click();

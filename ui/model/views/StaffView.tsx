@@ -12,6 +12,8 @@ import { arabicFontFamily } from '../font';
 export interface StaffViewProps extends StaffRequest {
   /** Read by screen readers instead of the notes' names. */
   caption?: string;
+  /** Draws the bare staff while there are no notes (a staff the student fills), instead of nothing. */
+  showEmpty?: boolean;
 }
 
 const visuallyHidden: CSSProperties = {
@@ -75,7 +77,7 @@ export function StaffView(props: StaffViewProps): ReactElement | null {
   const height = props.height ?? autoHeight;
   const redrawKey = staffRedrawKey(props);
   const colourKey = staffColourKey(props);
-  const empty = props.notes.length === 0;
+  const empty = props.notes.length === 0 && !props.showEmpty;
 
   useLayoutEffect(() => {
     const target = host.current;

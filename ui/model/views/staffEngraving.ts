@@ -84,13 +84,16 @@ export function engraveStaff(host: HTMLElement, request: StaffRequest, height: n
   stave.setContext(context).draw();
 
   const notes = buildNotes(request);
-  const tuplets = buildTuplets(request, notes);
-  // Not strict: a lesson's notes need not fill whole bars.
-  const voice = new Voice({ numBeats: request.notes.length, beatValue: 4 }).setMode(VoiceMode.SOFT);
-  voice.addTickables(notes);
-  new Formatter().joinVoices([voice]).format([voice], width - 136);
-  voice.draw(context, stave);
-  for (const tuplet of tuplets) tuplet.setContext(context).draw();
+  // A staff waiting for its first note is the bare stave and clef.
+  if (notes.length > 0) {
+    const tuplets = buildTuplets(request, notes);
+    // Not strict: a lesson's notes need not fill whole bars.
+    const voice = new Voice({ numBeats: request.notes.length, beatValue: 4 }).setMode(VoiceMode.SOFT);
+    voice.addTickables(notes);
+    new Formatter().joinVoices([voice]).format([voice], width - 136);
+    voice.draw(context, stave);
+    for (const tuplet of tuplets) tuplet.setContext(context).draw();
+  }
 
   const svg = host.querySelector('svg');
   if (!svg) throw new Error('no SVG surface');

@@ -52,7 +52,7 @@ export function WriteExercise({ exercise }: { exercise: WriteRecord }) {
     <div className="quiz write">
       <p className="muted">{exercise.promptAr ?? translate('exercise.writePrompt')}</p>
       <section className="card staff-card">
-        <StaffView notes={placed} showNoteNames showDegrees doubleBar={full} verdicts={verdicts} />
+        <StaffView notes={placed} showEmpty showNoteNames showDegrees doubleBar={full} verdicts={verdicts} />
         <p className="muted small placed-count">
           {`${localDigits(String(placed.length))} / ${localDigits(String(total))} — ${answer.nameAr}`}
         </p>
