@@ -1,11 +1,17 @@
 import { describe, expect, it } from 'vitest';
+import { createCurriculum } from './curriculum';
 import { curriculum } from './shippedContent';
 import { type Step, continueStep, journeySteps, lessonPlaces, stepAfter } from './journeyPath';
 import type { LessonStatus } from '../store/progressStore';
 
-const progressOf = (done: readonly string[], scores: Record<string, number> = {}) => ({
+/** Scores on the current instrument, and those reached only on another. */
+const progressOf = (done: readonly string[], scores: Record<string, number> = {}, elsewhere: Record<string, number> = {}) => ({
   lessonStatus: (id: string): LessonStatus => (done.includes(id) ? 'done' : 'todo'),
   bestScore: (id: string) => scores[id],
+  bestScoreOnAnyInstrument: (id: string) => {
+    const known = [scores[id], elsewhere[id]].filter((score) => score !== undefined);
+    return known.length > 0 ? Math.max(...known) : undefined;
+  },
 });
 
 const idOf = (step: Step | undefined) => (step === undefined ? null : step.kind === 'lesson' ? step.lesson.id : step.exercise.id);
@@ -70,5 +76,30 @@ describe('continueStep and stepAfter', () => {
     ['an exercise not on this path: nothing', 'u0-e7v-violin-quiz', progressOf([], { 'u0-e7v-violin-quiz': 100 }), null],
   ])('after an exercise, %s', (_why, exercise, progress, expected) => {
     expect(idOf(stepAfter(steps, exercise, progress))).toBe(expected);
+  });
+});
+
+describe('continueStep after a change of instrument', () => {
+  // Lessons 1 to 7 done on the oud, every exercise on the way passed there.
+  const ouds = ['u0-l1-staff', 'u0-l2-registers', 'u0-l3-intervals', 'u0-l4-major-scale', 'u0-l5-accidentals', 'u0-l6-fretboard', 'u0-l7-first-play'];
+  const onTheOud = Object.fromEntries(journeySteps(curriculum, 'oud').flatMap((s) => (s.kind === 'exercise' ? [[s.exercise.id, 100]] : [])));
+  // One lesson with knowledge and playing that every instrument sees.
+  const shared = createCurriculum([{
+    id: 'u', titleAr: '', subtitleAr: '', practice: [],
+    lessons: [{ id: 'l', unit: 'u', no: 1, titleAr: 'د', cards: [], exercises: ['cards', 'write', 'play'] }],
+    exercises: [
+      { id: 'cards', type: 'flashcards', titleAr: 'ب', cards: [] },
+      { id: 'write', type: 'write', titleAr: 'ك', scaleId: 'major_do', passScore: 100 },
+      { id: 'play', type: 'play', titleAr: 'ع', notes: ['C4', 'D4'] },
+    ],
+  }]);
+
+  it.each([
+    ['the violin: on to its own first lesson, not back to the flashcards', journeySteps(curriculum, 'violin'), progressOf(ouds, {}, onTheOud), 'u0-l6v-violin-strings'],
+    ['the voice: the same', journeySteps(curriculum, 'voice'), progressOf(ouds, {}, onTheOud), 'u0-l6s-voice-range'],
+    ['flashcards and writing passed elsewhere count, playing does not', journeySteps(shared, 'violin'), progressOf(['l'], {}, { cards: 100, write: 100, play: 100 }), 'play'],
+    ['writing below its own mark elsewhere does not count', journeySteps(shared, 'violin'), progressOf(['l'], {}, { cards: 100, write: 75 }), 'write'],
+  ])('%s', (_why, steps, progress, expected) => {
+    expect(idOf(continueStep(steps, progress))).toBe(expected);
   });
 });

@@ -6,7 +6,7 @@
 
 import type { Curriculum } from './curriculum';
 import { isPassedScore } from './progressRules';
-import type { Exercise, Lesson } from './types';
+import type { Exercise, ExerciseType, Lesson } from './types';
 import type { LessonStatus } from '../store/progressStore';
 
 export interface LessonPlace {
@@ -18,7 +18,10 @@ export type Step = { kind: 'lesson'; lesson: Lesson } | { kind: 'exercise'; exer
 
 export interface Progress {
   lessonStatus: (lessonId: string) => LessonStatus;
+  /** On the current instrument. */
   bestScore: (exerciseId: string) => number | undefined;
+  /** On whichever instrument it was reached. */
+  bestScoreOnAnyInstrument: (exerciseId: string) => number | undefined;
 }
 
 /** The unit and lesson numbers shown for each visible lesson. */
@@ -36,10 +39,22 @@ export function journeySteps(curriculum: Curriculum, instrumentId: string): Step
   ]);
 }
 
-/** A lesson is finished when done; an exercise when its best score reaches its own pass mark. */
-const finished = (step: Step, progress: Progress): boolean => (step.kind === 'lesson'
-  ? progress.lessonStatus(step.lesson.id) === 'done'
-  : isPassedScore(progress.bestScore(step.exercise.id), step.exercise.passScore));
+/**
+ * Flashcards and staff writing ask what the student knows, not what the hands play: passed on one
+ * instrument, they are passed on the next, and a student who changes instrument is sent on to
+ * what is new on it rather than back to the first lesson's flashcards.
+ */
+const knowledgeTypes: ReadonlySet<ExerciseType> = new Set(['flashcards', 'write']);
+
+/**
+ * A lesson is finished when done; an exercise when its best score reaches its own pass mark, on
+ * this instrument unless it asks only for knowledge.
+ */
+const finished = (step: Step, progress: Progress): boolean => {
+  if (step.kind === 'lesson') return progress.lessonStatus(step.lesson.id) === 'done';
+  const { id, type, passScore } = step.exercise;
+  return isPassedScore(knowledgeTypes.has(type) ? progress.bestScoreOnAnyInstrument(id) : progress.bestScore(id), passScore);
+};
 
 /** The first lesson not done or exercise not passed; it is always open, since all before it are. */
 export function continueStep(steps: readonly Step[], progress: Progress): Step | undefined {

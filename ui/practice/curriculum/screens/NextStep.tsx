@@ -5,12 +5,17 @@ import { progressStore } from '../../store/progressStore';
 import type { Navigate } from '../../widgets/routes';
 import { translate } from '../../strings';
 import { exerciseVerb } from '../curriculum';
-import { type Step, lessonPlaces } from '../journeyPath';
+import { type Progress, type Step, lessonPlaces } from '../journeyPath';
 import { curriculum } from '../shippedContent';
 import { VerbChip } from './parts';
 
+function bestScoreOnAnyInstrument(exerciseId: string): number | undefined {
+  const scores = progressStore.readStore().attempts.filter((a) => a.exerciseId === exerciseId).map((a) => a.score);
+  return scores.length > 0 ? Math.max(...scores) : undefined;
+}
+
 /** The journey's progress, as the path reads it. */
-export const storedProgress = { lessonStatus: progressStore.lessonStatus, bestScore: progressStore.bestScore };
+export const storedProgress: Progress = { lessonStatus: progressStore.lessonStatus, bestScore: progressStore.bestScore, bestScoreOnAnyInstrument };
 
 /** The unit and lesson numbers the journey shows for a lesson, or nothing when it is not shown. */
 export function lessonPlaceText(lessonId: string, instrumentId: string): string | null {
