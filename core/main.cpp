@@ -60,7 +60,9 @@ int main(int argc, char** argv) {
   });
 
   windows = std::make_unique<shell::Windows>(options, dispatcher);
-  audio::startEngine(engine, audioHost, std::make_shared<shell::WebViewEventSink>(windows->mainView(), options.stampEvents));
+  auto events = std::make_shared<shell::WebViewEventSink>(windows->mainView(), options.stampEvents);
+  windows->reportSavedFilesTo(events);
+  audio::startEngine(engine, audioHost, events);
   windows->handOffLater();
   gtk_main();
 

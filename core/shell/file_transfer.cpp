@@ -3,10 +3,16 @@
 #include <cstdio>
 #include <string_view>
 
+#include "core/bridge/json.h"
 #include "core/shell/windows.h"
 
 namespace ludara::shell {
 namespace {
+
+// Kept on the download from the dialog's answer to its end.
+constexpr const char* kChosenPath = "ludara-chosen-path";
+constexpr const char* kCancelled = "ludara-cancelled";
+constexpr const char* kFailed = "ludara-failed";
 
 bool isPageDownload(WebKitDownload* download, const FileTransfer& files) {
   return webkit_download_get_web_view(download) == files.view() &&
@@ -20,7 +26,7 @@ void onSaveChosen(GtkNativeDialog* dialog, gint response, gpointer data) {
     // The dialog has already asked before replacing a file.
     webkit_download_set_allow_overwrite(download, TRUE);
     webkit_download_set_destination(download, path);
-    g_free(path);
+    g_object_set_data_full(G_OBJECT(download), kChosenPath, path, g_free);
   } else {
     webkit_download_cancel(download);
   }
@@ -44,6 +50,20 @@ void askWhereToSave(WebKitDownload* download, const char* suggestedName, WebKitW
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }
 
+void onDownloadFailed(WebKitDownload* download, GError* error, gpointer) {
+  const bool cancelled = g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER);
+  g_object_set_data(G_OBJECT(download), cancelled ? kCancelled : kFailed, GINT_TO_POINTER(1));
+}
+
+// WebKit ends every download with "finished", after "failed" when it failed or was cancelled.
+void onDownloadFinished(WebKitDownload* download, gpointer data) {
+  GObject* object = G_OBJECT(download);
+  const bool written = g_object_get_data(object, kCancelled) == nullptr && g_object_get_data(object, kFailed) == nullptr;
+  const auto* path = static_cast<const char*>(g_object_get_data(object, kChosenPath));
+  static_cast<const FileTransfer*>(data)->reportSaved(written ? path : nullptr,
+                                                      g_object_get_data(object, kCancelled) != nullptr);
+}
+
 gboolean onDecideDestination(WebKitDownload* download, gchar* suggestedName, gpointer data) {
   askWhereToSave(download, suggestedName, static_cast<const FileTransfer*>(data)->view());
   return TRUE;  // the destination is set, or the download cancelled, when the dialog is answered
@@ -58,6 +78,8 @@ void onDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer dat
     return;
   }
   g_signal_connect(download, "decide-destination", G_CALLBACK(onDecideDestination), data);
+  g_signal_connect(download, "failed", G_CALLBACK(onDownloadFailed), nullptr);
+  g_signal_connect(download, "finished", G_CALLBACK(onDownloadFinished), data);
 }
 
 }  // namespace
@@ -67,6 +89,13 @@ bool isPageMade(const char* uri) {
   if (address.starts_with("data:")) return true;
   constexpr std::string_view kBlob = "blob:";
   return address.starts_with(kBlob) && isOwnPage(std::string(address.substr(kBlob.size())).c_str());
+}
+
+void FileTransfer::reportSaved(const char* path, bool cancelled) const {
+  if (!m_events) return;
+  Json payload = {{"path", path ? Json(path) : Json(nullptr)}, {"cancelled", cancelled}};
+  // A file name need not be UTF-8; a stray byte is shown as a replacement sign rather than lost.
+  m_events->emit("file://saved", payload.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
 FileTransfer::FileTransfer(WebKitWebContext* context, WebKitWebView* view) : m_view(view) {

@@ -37,6 +37,8 @@ class Windows {
   void handOff();
   // Posts handOff() to the main loop after the fallback delay; safe from any thread.
   void handOffLater();
+  // Where the page hears that a file it saved was written (see FileTransfer). Main thread.
+  void reportSavedFilesTo(std::shared_ptr<EventSink> events) { m_files->reportTo(std::move(events)); }
 
  private:
   GtkWidget* createWindow(const config::WindowSpec& spec, WebKitWebView* view);

@@ -117,11 +117,15 @@ test('the backup is written where the student chooses in the save dialog, and no
     await answerSaveDialog(c.steps);
     if (!c.file) {
       await sleep(1000);
+      assert.equal(await driver.executeScript('return document.querySelector(\'[data-notice="data"]\')'), null, 'a cancelled save says nothing');
       assert.equal([...filesUnder(documents), ...filesUnder(elsewhere)].length, before, `${c.name}: nothing is written`);
       continue;
     }
     const backup = await savedJson(c.file);
     assert.ok(backup, `${c.name}: ${c.file} is written (found: ${filesUnder(home).join(', ')})`);
+    // The page says where the file went, as the student chose it in the dialog.
+    const notice = () => driver.executeScript('return document.querySelector(\'[data-card="data"] [data-notice="data"]\')?.textContent ?? ""');
+    assert.ok(await waitFor(async () => (await notice()).includes(c.file), 5000), `${c.name}: the notice reads ${await notice()}`);
     assert.equal(backup.kind, 'ludara/backup');
     assert.equal(backup.version, 1);
     assert.ok(!Number.isNaN(Date.parse(backup.savedAt)));

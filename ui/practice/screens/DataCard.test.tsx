@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 // Restoring the whole progress from a backup in the settings' data card, with a stand-in Core.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
 import { DataCard } from './DataCard';
 import { progressStore } from '../store/progressStore';
 import { installFakeCore, removeFakeCore, type PostedCommand } from '../testing/fakeCore';
@@ -112,5 +112,37 @@ describe('restoring progress from a backup', () => {
     expect(opened.saved).toEqual([expect.stringMatching(/^ludara-before-restore-\d{4}-\d{2}-\d{2}T\d{6}\.json$/)]);
     expect(report.textContent).toContain(opened.saved[0]);
     expect(progressStore.readStore().melodies.length).toBe(2);
+  });
+});
+
+describe('saying where a backup went', () => {
+  const SAVED = '/home/student/Documents/ludara-2026-12-18.json';
+  it.each<[string, unknown, RegExp | null]>([
+    ['the path chosen in the dialog', { path: SAVED, cancelled: false }, /حفظتُ النسخة في الملف/],
+    ['nothing when the dialog was cancelled', { path: null, cancelled: true }, null],
+    ['that it was not saved when writing failed', { path: null, cancelled: false }, /لم تُحفَظ النسخة/],
+  ])('says %s', async (_name, payload, said) => {
+    render(<DataCard />);
+    fireEvent.click(screen.getByText('احفظ نسخة من تقدّمي'));
+    expect(opened.saved).toEqual([expect.stringMatching(/^ludara-\d{4}-\d{2}-\d{2}\.json$/)]);
+    expect(screen.queryByRole('status')).toBeNull();
+    await act(async () => window.__ludaraDeliver?.([['file://saved', payload]]));
+    const report = screen.queryByRole('status');
+    if (!said) {
+      expect(report).toBeNull();
+      return;
+    }
+    expect(report?.textContent).toMatch(said);
+    if ((payload as { path: string | null }).path) expect(report?.querySelector('bdi[dir="ltr"]')?.textContent).toBe(SAVED);
+    // A later download of another screen is not this card's to report.
+    await act(async () => window.__ludaraDeliver?.([['file://saved', { path: '/elsewhere.json', cancelled: false }]]));
+    expect(screen.getByRole('status').textContent).not.toContain('/elsewhere.json');
+  });
+
+  it('names the downloaded file in a browser', () => {
+    removeFakeCore();
+    render(<DataCard />);
+    fireEvent.click(screen.getByText('احفظ نسخة من تقدّمي'));
+    expect(screen.getByRole('status').textContent).toContain(opened.saved[0]);
   });
 });

@@ -1,6 +1,8 @@
 // The settings card of the student's data: save a backup, restore the whole progress from one,
 // and erase everything. Restoring and erasing both ask first, in the page's own dialog.
-import { useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
+import { hasCore } from '../audio/bridge';
+import { onCoreEvent } from '../audio/transport';
 import { attemptDate } from '../progress/progressSummary';
 import { backupFileName } from '../store/backup';
 import { progressStore } from '../store/progressStore';
@@ -57,6 +59,28 @@ function ReportLine({ report }: { report: Report }) {
   );
 }
 
+/**
+ * Saves a backup and says where it went: the application's shell tells the page where the
+ * student saved it in the dialog (`file://saved`); a browser only says that it downloaded it.
+ */
+function useExport(setReport: (report: Report | undefined) => void) {
+  const waiting = useRef(false);
+  useEffect(() => onCoreEvent((name, payload) => {
+    if (name !== 'file://saved' || !waiting.current) return;
+    waiting.current = false;
+    const { path, cancelled } = payload as { path?: unknown; cancelled?: unknown };
+    if (typeof path === 'string') setReport({ text: translate('settings.exported'), path });
+    else if (cancelled !== true) setReport({ text: translate('settings.exportFailed'), warning: true });
+  }), [setReport]);
+  return () => {
+    setReport(undefined);
+    const name = backupFileName(new Date());
+    saveTextFile(name, progressStore.exportBackup());
+    if (hasCore()) waiting.current = true;
+    else setReport({ text: translate('settings.exportDownloaded'), path: name });
+  };
+}
+
 function useRestore(setReport: (report: Report | undefined) => void) {
   const [pending, setPending] = useState<{ store: ProgressStore; summary: BackupSummary }>();
   const choose = async () => {
@@ -83,7 +107,7 @@ export function DataCard() {
   const [confirmingReset, setConfirmingReset] = useState(false);
   const [report, setReport] = useState<Report>();
   const restore = useRestore(setReport);
-  const exportData = () => saveTextFile(backupFileName(new Date()), progressStore.exportBackup());
+  const exportData = useExport(setReport);
   const resetData = () => {
     progressStore.resetStore();
     setConfirmingReset(false);
