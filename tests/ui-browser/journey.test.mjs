@@ -30,7 +30,7 @@ async function openJourney(instrumentId) {
 }
 
 
-const lessonIds = (page) => page.locator('.lesson-card').evaluateAll((els) => els.map((e) => e.dataset.lesson));
+const lessonIds = (page) => page.locator('[data-unit="unit0"] .lesson-card').evaluateAll((els) => els.map((e) => e.dataset.lesson));
 const shared = ['u0-l1-staff', 'u0-l2-registers', 'u0-l3-intervals', 'u0-l4-major-scale', 'u0-l5-accidentals'];
 const tail = ['u0-l8-rhythm', 'u0-l9-eastern-names', 'u0-l10-rast'];
 
@@ -44,10 +44,10 @@ test('each instrument sees the shared lessons with its own in between', async ()
   for (const [instrumentId, own] of cases) {
     const { page, problems } = await openJourney(instrumentId);
     assert.deepEqual(await lessonIds(page), [...shared, ...own, ...tail], instrumentId);
-    assert.equal(await page.locator('.unit-head h2').innerText(), 'الأساسيات');
+    assert.equal(await page.locator('[data-unit="unit0"] .unit-head h2').innerText(), 'الأساسيات');
     if (instrumentId === 'oud') {
-      assert.equal(await page.locator('.practice-item').count(), 5);
-      assert.equal(await page.locator('.practice-set .badge').innerText(), '٠ / ٥');
+      assert.equal(await page.locator('[data-unit="unit0"] .practice-item').count(), 5);
+      assert.equal(await page.locator('[data-unit="unit0"] .practice-set .badge').innerText(), '٠ / ٥');
       await page.waitForFunction(() => document.fonts.status === 'loaded');
       await page.screenshot({ path: join(repoRoot, 'test-artifacts/journey.png'), fullPage: true });
     }
@@ -108,4 +108,58 @@ test('a lesson of the maqam shows its staff with the two ajnas, and the oud its 
   await page.screenshot({ path: join(repoRoot, 'test-artifacts/lesson-fretboard.png'), fullPage: true });
   assert.deepEqual(problems, { errors: [], consoleErrors: [], cspViolations: [], externalRequests: [] });
   await page.close();
+});
+
+const firstUnitOnTheOud = {
+  lessons: [...shared, 'u0-l6-fretboard', 'u0-l7-first-play', ...tail],
+  exercises: ['u0-e1-staff-flashcards', 'u0-e2-register-flashcards', 'u0-e3-interval-flashcards', 'u0-e4-write-re-major',
+    'u0-e5-write-la-major', 'u0-e6-accidental-flashcards', 'u0-e7-fretboard-quiz', 'u0-e8-play-do-major', 'u0-e9-play-sol-major',
+    'u0-e10-play-do-major-metronome', 'u0-e11-eastern-flashcards', 'u0-e12-find-sikah', 'u0-e13-play-jins-rast'],
+};
+
+/** Every lesson and exercise of the first unit done on the oud: the student stands at the start of the second. */
+async function openAfterFirstUnit(viewport) {
+  const opened = await ui.open('/index.html');
+  await opened.page.setViewportSize(viewport);
+  await opened.page.evaluate(({ lessons, exercises }) => {
+    localStorage.clear();
+    const done = Object.fromEntries(lessons.map((id) => [id, { status: 'done', completedAt: '2026-12-01T10:00:00Z' }]));
+    const attempts = exercises.map((exerciseId, id) => ({
+      id, exerciseId, instrumentId: 'oud', startedAt: '2026-12-01T10:00:00Z', score: 100, passed: true, verdicts: [],
+    }));
+    localStorage.setItem('ludara/v1', JSON.stringify({ settings: { instrumentId: 'oud' }, lessons: done, attempts }));
+  }, firstUnitOnTheOud);
+  await opened.page.reload();
+  await opened.page.waitForSelector('.unit-map');
+  return opened;
+}
+
+test('the journey shows the units in order and where the student stands among them', async () => {
+  for (const viewport of [{ width: 1200, height: 840 }, { width: 900, height: 640 }]) {
+    const { page, problems } = await openAfterFirstUnit(viewport);
+    const items = page.locator('.unit-map li');
+    assert.deepEqual(await items.evaluateAll((els) => els.map((e) => e.dataset.stage)), ['done', 'current', 'ahead', 'ahead']);
+    assert.deepEqual(await page.locator('.unit-map-title').allInnerTexts(),
+      ['الأساسيات', 'البياتي والراست', 'الحجاز والنهاوند', 'الكرد والعجم والصبا والسيكاه']);
+    assert.equal(await items.nth(1).getAttribute('aria-current'), 'step');
+    assert.match(await items.nth(0).innerText(), /✓ ١٠ من ١٠ دروس/);
+    assert.match(await items.nth(1).innerText(), /أنت هنا/);
+    assert.equal(await page.locator('.journey-screen .next-step').getAttribute('data-step'), 'u1-l1-half-flat');
+    // The first lesson of the next unit is open, the one after it still shut.
+    assert.equal(await page.locator('[data-lesson="u1-l1-half-flat"]').isDisabled(), false);
+    assert.equal(await page.locator('[data-lesson="u1-l2-rast"]').isDisabled(), true);
+    assert.deepEqual(await page.locator('.unit-section').evaluateAll((els) => els.map((e) => e.dataset.unit)), ['unit0', 'unit1', 'unit2', 'unit3']);
+    await page.waitForFunction(() => document.fonts.status === 'loaded');
+    const name = `${viewport.width}x${viewport.height}`;
+    await page.screenshot({ path: join(repoRoot, `test-artifacts/journey-units-${name}.png`) });
+    await items.nth(2).locator('button').click();
+    await page.waitForFunction(() => {
+      const head = document.querySelector('[data-unit="unit2"] .unit-head');
+      const box = head?.getBoundingClientRect();
+      return box !== undefined && box.top >= 0 && box.top < window.innerHeight / 2;
+    });
+    await page.screenshot({ path: join(repoRoot, `test-artifacts/journey-unit2-${name}.png`) });
+    assert.deepEqual(problems, { errors: [], consoleErrors: [], cspViolations: [], externalRequests: [] }, name);
+    await page.close();
+  }
 });

@@ -290,8 +290,10 @@ test('the journey points to where to continue and numbers the lessons it shows w
   for (const [instrumentId, lesson, label] of cases) {
     const { page } = await openShell(ui, { instrumentId });
     assert.equal(await page.locator(`.lesson-card[data-lesson="${lesson}"] .lesson-card-head .muted`).innerText(), label, `${instrumentId} ${lesson}`);
-    const labels = await page.locator('.lesson-card .lesson-card-head .muted').allInnerTexts();
+    const labels = await page.locator('[data-unit="unit0"] .lesson-card .lesson-card-head .muted').allInnerTexts();
     assert.deepEqual(labels, labels.map((_, i) => `الوحدة ١، الدرس ${(i + 1).toLocaleString('ar-EG')}`), `${instrumentId}: one after another`);
+    const next = await page.locator('[data-unit="unit1"] .lesson-card .lesson-card-head .muted').first().innerText();
+    assert.equal(next, 'الوحدة ٢، الدرس ١', `${instrumentId}: the next unit counts from one again`);
     await page.close();
   }
 

@@ -1,9 +1,31 @@
 import { describe, expect, it } from 'vitest';
 import type { LessonStatus } from '../store/progressStore';
-import { exerciseBadgeTone, isPassedScore, lessonBadge, lessonStates, statusOnOpen } from './progressRules';
+import { exerciseBadgeTone, isPassedScore, lessonBadge, lessonStates, statusOnOpen, unitProgress } from './progressRules';
 import type { Lesson } from './types';
 
 const lessons = ['a', 'b', 'c'].map((id, i): Lesson => ({ id, unit: 'u', no: i + 1, titleAr: id, cards: [], exercises: [] }));
+
+describe('unitProgress', () => {
+  const lesson = (id: string): Lesson => ({ id, unit: id[0], no: 1, titleAr: id, cards: [], exercises: [] });
+  const units = [
+    { id: 'u0', titleAr: 'أ', lessons: ['a1', 'a2'].map(lesson) },
+    { id: 'u1', titleAr: 'ب', lessons: ['b1', 'b2', 'b3'].map(lesson) },
+    { id: 'u2', titleAr: 'ج', lessons: [] },
+    { id: 'u3', titleAr: 'د', lessons: ['d1'].map(lesson) },
+  ];
+  it.each<[string, string[], [number, string][]]>([
+    ['nothing done: the student is in the first unit', [], [[0, 'current'], [0, 'ahead'], [0, 'ahead']]],
+    ['the first unit finished: on to the second', ['a1', 'a2'], [[2, 'done'], [0, 'current'], [0, 'ahead']]],
+    ['half of the second', ['a1', 'a2', 'b1'], [[2, 'done'], [1, 'current'], [0, 'ahead']]],
+    ['a unit showing no lesson is passed over', ['a1', 'a2', 'b1', 'b2', 'b3'], [[2, 'done'], [3, 'done'], [0, 'current']]],
+    ['everything done', ['a1', 'a2', 'b1', 'b2', 'b3', 'd1'], [[2, 'done'], [3, 'done'], [1, 'done']]],
+  ])('%s', (_name, done, expected) => {
+    const progress = unitProgress(units, (id) => (done.includes(id) ? 'done' : 'inProgress'));
+    expect(progress.map((u) => u.unitId)).toEqual(['u0', 'u1', 'u3']);
+    expect(progress.map((u) => [u.done, u.stage])).toEqual(expected);
+    expect(progress.map((u) => u.total)).toEqual([2, 3, 1]);
+  });
+});
 
 describe('lessonStates', () => {
   it.each<[string, Record<string, LessonStatus>, boolean[]]>([

@@ -23,6 +23,34 @@ export function lessonStates(lessons: readonly Lesson[], statusOf: (lessonId: st
   }));
 }
 
+/** Where a unit stands for the student: all its lessons done, the one being learnt, or ahead. */
+export type UnitStage = 'done' | 'current' | 'ahead';
+
+export interface UnitProgress {
+  unitId: string;
+  titleAr: string;
+  done: number;
+  total: number;
+  stage: UnitStage;
+}
+
+/**
+ * Lessons done of each unit's shown lessons; the student is in the first unit with a lesson not
+ * done (lessons open in order, so every unit before it is done). Units showing no lesson are left out.
+ */
+export function unitProgress(
+  units: readonly { id: string; titleAr: string; lessons: readonly Lesson[] }[],
+  statusOf: (lessonId: string) => LessonStatus,
+): UnitProgress[] {
+  const shown = units.filter((u) => u.lessons.length > 0);
+  const counts = shown.map((u) => u.lessons.filter((l) => statusOf(l.id) === 'done').length);
+  const current = shown.findIndex((u, i) => counts[i] < u.lessons.length);
+  return shown.map((u, i) => ({
+    unitId: u.id, titleAr: u.titleAr, done: counts[i], total: u.lessons.length,
+    stage: current < 0 || i < current ? 'done' : i === current ? 'current' : 'ahead',
+  }));
+}
+
 /** The strings key and tone of a lesson card's badge. */
 export function lessonBadge({ status, locked }: Pick<LessonState, 'status' | 'locked'>): { key: string; tone: BadgeTone; tick: boolean } {
   if (status === 'done') return { key: 'journey.status.done', tone: 'done', tick: true };
