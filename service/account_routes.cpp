@@ -55,6 +55,8 @@ Json login(Context& c, const httplib::Request& req) {
   countSignIn(c, username, address);
 
   const auto account = c.store.accountByName(username);
+  const auto turn = c.passwordChecks.wait(address);
+  if (!turn) throw ApiError(429, "throttled", "", 1);
   const bool matches = verifyPassword(password, account ? account->passwordHash
                                                         : decoyHash(c.config.passwordCost));
   if (!account || !matches) throw ApiError(401, "bad_creds", kBadCredentials);

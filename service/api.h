@@ -7,6 +7,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include "service/password_checks.h"
 #include "service/releases.h"
 #include "service/service.h"
 #include "service/store.h"
@@ -37,6 +38,7 @@ struct Context {
   const ServiceConfig& config;
   Store& store;
   ReleaseFolder releases;
+  PasswordChecks passwordChecks{config.limits.passwordChecksAtOnce, config.limits.passwordChecksPerAddress};
 
   Millis now() const { return config.clock(); }
   // Adds one to the fixed-window counter of `kind` and `key` and refuses with 429 (and the

@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     config.host = o.get("host", "127.0.0.1");
     config.port = o.integer("port", 8443);
     config.releaseFolder = o.get("releases", "releases");
-    config.threads = o.integer("threads", 32);
+    config.threads = o.integer("threads", config.threads);
     config.limits.perAddressPerMinute =
         o.integer("per-address-per-minute", config.limits.perAddressPerMinute);
     config.limits.perAccountPerMinute =

@@ -24,6 +24,10 @@ struct Limits {
   int signInsPerName = 50;
   int signInsPerAddress = 600;
   int signInWindowSeconds = 15 * 60;
+  // Password checks running at once in one process (each holds 19 MiB), and running or
+  // waiting for one address.
+  int passwordChecksAtOnce = 2;
+  int passwordChecksPerAddress = 4;
   int accountRequestsPerAddressPerHour = 5;
   int assistPerAccountPerDay = 20;
   int assistPerDay = 2000;
@@ -49,7 +53,9 @@ struct ServiceConfig {
   // slash): update files are published under it.
   std::string publicUrl;
   std::filesystem::path releaseFolder;
-  int threads = 32;
+  // Each connection holds a thread until it closes, and one address may hold 16: enough
+  // threads that a few slow or silent addresses leave the others room.
+  int threads = 128;
   // The front proxy that ends TLS for the clients: only from this address is the client's
   // address taken from the proxy's X-Forwarded-For header. Empty: none is trusted.
   std::string trustedProxy;

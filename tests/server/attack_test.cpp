@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <future>
 #include <thread>
 
+#include "service/password_checks.h"
 #include "tests/server/harness.h"
 
 namespace ludara::server::testing {
@@ -241,7 +243,11 @@ TEST_P(AttackTest, EachConnectionCarriesOneRequestAndManyMayWait) {
 }
 
 TEST_P(AttackTest, SignInsAreCountedBeforeTheyAreChecked) {
-  Harness h(GetParam(), {}, [](ServiceConfig& c) { c.trustedProxy = "127.0.0.1"; });
+  // Checks are not queued here: what is counted is what this test looks at.
+  Harness h(GetParam(), {}, [](ServiceConfig& c) {
+    c.trustedProxy = "127.0.0.1";
+    c.limits.passwordChecksPerAddress = 100;
+  });
   h.addAccount("amal", "sesame");
   auto signInsAtOnce = [&](const std::vector<std::string>& passwords) {
     std::vector<std::future<int>> answers;
@@ -289,6 +295,59 @@ TEST_P(AttackTest, SignInsAreCountedBeforeTheyAreChecked) {
   h.client().forwardFor("203.0.113.5");
   for (int i = 0; i < 40; ++i)
     h.client().post("/api/auth/login", {{"username", "nobody" + std::to_string(i)}, {"password", "x"}});
+  EXPECT_EQ(h.client().post("/api/auth/login", {{"username", "amal"}, {"password", "sesame"}}).status, 200);
+}
+
+TEST(PasswordChecksTest, FewRunAtOnceAndEachAddressHasFew) {
+  PasswordChecks checks(1, 2);
+  auto first = checks.wait("198.51.100.1");
+  ASSERT_TRUE(first);
+  // Another address waits for the one place; the first address may have one more waiting.
+  std::atomic<bool> started{false};
+  std::thread other([&] {
+    const auto turn = checks.wait("198.51.100.2");
+    started = bool(turn);
+  });
+  auto second = std::async(std::launch::async, [&] { return checks.wait("198.51.100.1").has_value(); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(started);
+  EXPECT_EQ(second.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+  // Its third is refused at once, not queued.
+  EXPECT_FALSE(checks.wait("198.51.100.1"));
+  first.reset();
+  other.join();
+  EXPECT_TRUE(started);
+  EXPECT_TRUE(second.get());
+  // Both places of the first address came free.
+  EXPECT_TRUE(checks.wait("198.51.100.1"));
+}
+
+TEST_P(AttackTest, SignInsSentAtOnceWaitForFewChecks) {
+  Limits limits;
+  limits.signInsPerNameAndAddress = 100;
+  limits.passwordChecksAtOnce = 1;
+  limits.passwordChecksPerAddress = 1;
+  Harness h(GetParam(), limits);
+  const Account amal = h.addAccount("amal", "sesame");
+  // A check at the real cost lasts long enough for the others to arrive meanwhile.
+  h.store().setPasswordHash(amal.id, hashPassword("sesame", PasswordCost{}));
+  std::vector<std::future<Answer>> answers;
+  for (int i = 0; i < 12; ++i)
+    answers.push_back(std::async(std::launch::async, [&h] {
+      return Client(h.port()).post("/api/auth/login", {{"username", "amal"}, {"password", "guess"}});
+    }));
+  std::map<int, int> statuses;
+  for (auto& a : answers) {
+    const Answer answer = a.get();
+    ++statuses[answer.status];
+    if (answer.status == 429) {
+      EXPECT_EQ(answer.retryAfter, "1");
+    }
+  }
+  EXPECT_GE(statuses[401], 1);
+  EXPECT_GE(statuses[429], 1);
+  EXPECT_EQ(statuses[401] + statuses[429], 12);
+  // Alone, the owner is checked as ever.
   EXPECT_EQ(h.client().post("/api/auth/login", {{"username", "amal"}, {"password", "sesame"}}).status, 200);
 }
 
