@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Room polling under load: 200 simulated members polling at 2 Hz (400 polls a second) for 30 s,
-# once through one service process on SQLite and once through two processes sharing one
-# PostgreSQL server (a throw-away one in a temporary folder). Prints one table row per run, with
-# the service's CPU per poll. Not part of the tests.
+# once straight to one service process on SQLite and once through nginx, the front proxy of
+# docs/service.md, to two processes sharing one PostgreSQL server (a throw-away one in a
+# temporary folder). Prints one table row per run, with the service's CPU per poll (the
+# processes', not nginx's, which is printed beside), and the load average. Not part of the tests.
 # usage: bench/service/run_bench.sh BUILD_FOLDER [members] [seconds]
 set -euo pipefail
 build=${1:?usage: $0 BUILD_FOLDER [members] [seconds]}
@@ -10,6 +11,7 @@ members=${2:-200}
 seconds=${3:-30}
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/../../tests/server/postgres_server.sh"
+source "$here/../../tests/server/front_proxy.sh"
 cmake --build "$build" --target ludara-service service_load
 
 work=$(mktemp -d /tmp/ludara-bench-XXXXXX)
@@ -22,7 +24,7 @@ finish() {
 }
 trap finish EXIT
 
-openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 1 -subj /CN=localhost \
+openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -days 1 -subj /CN=127.0.0.1 \
   -addext subjectAltName=IP:127.0.0.1 -keyout "$work/key.pem" -out "$work/cert.pem" 2>/dev/null
 
 free_port() {
@@ -46,10 +48,20 @@ serve() {
   return 1
 }
 
+# CPU seconds the processes and their threads have used, from /proc.
+cpu_seconds() {
+  local pid total=0
+  for pid in "$@"; do
+    total=$((total + $(awk '{ print $14 + $15 }' "/proc/$pid/stat")))
+  done
+  echo "$total $(getconf CLK_TCK)" | awk '{ printf "%.2f", $1 / $2 }'
+}
+
 # Runs the load generator, which reads the service processes' CPU time from /proc itself.
 load() {
   local pid_options=() pid
   for pid in "${pids[@]}"; do pid_options+=(--service-pid "$pid"); done
+  echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)" >&2
   "$build/bench/service/service_load" "$@" "${pid_options[@]}" || status=1
 }
 
@@ -73,10 +85,16 @@ start_postgres
 first=$(free_port)
 second=$(free_port)
 # The first process creates the schema before the second starts.
-serve "$first" --postgres "$POSTGRES_CONNINFO" --connections 16
-serve "$second" --postgres "$POSTGRES_CONNINFO" --connections 16
-load --label "PostgreSQL, 2 processes" --postgres "$POSTGRES_CONNINFO" \
-  --port "$first" --port "$second" --ca "$work/cert.pem" --members "$members" --seconds "$seconds"
+serve "$first" --postgres "$POSTGRES_CONNINFO" --connections 16 --trusted-proxy 127.0.0.1
+serve "$second" --postgres "$POSTGRES_CONNINFO" --connections 16 --trusted-proxy 127.0.0.1
+front=$(free_port)
+start_front "$work" "$work/cert.pem" "$work/key.pem" "$front" 2 "$first" "$second"
+nginx_pids=$(pgrep -d' ' -P "$FRONT_PID")
+nginx_before=$(cpu_seconds $nginx_pids)
+load --label "nginx, PostgreSQL, 2 proc." --postgres "$POSTGRES_CONNINFO" \
+  --port "$front" --ca "$work/cert.pem" --members "$members" --seconds "$seconds"
+echo "nginx's workers used $(awk -v a="$nginx_before" -v b="$(cpu_seconds $nginx_pids)" 'BEGIN { printf "%.1f", b - a }') CPU seconds" >&2
+kill "$FRONT_PID"
 stop_services
 echo "load average at the end: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
 exit $status

@@ -5,14 +5,10 @@
 // client costs little beside the service it measures. Seeds its own accounts in the store
 // first, signs them in and puts five in each room, then prints one row: requests, errors,
 // latency percentiles in milliseconds, and the service's CPU per poll read from /proc.
-#include <arpa/inet.h>
-#include <httplib.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <nlohmann/json.hpp>
-#include <openssl/ssl.h>
-#include <sys/socket.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <fstream>
 #include <sstream>
@@ -25,6 +21,7 @@
 #include <queue>
 #include <thread>
 
+#include "bench/service/lean_client.h"
 #include "service/options.h"
 #include "service/secrets.h"
 #include "service/store.h"
@@ -32,6 +29,8 @@
 namespace {
 
 using namespace ludara::server;
+using ludara::bench::LeanClient;
+using ludara::bench::Reply;
 using Clock = std::chrono::steady_clock;
 using Json = nlohmann::json;
 
@@ -50,7 +49,15 @@ struct Settings {
   int seconds = 60;
   int workers = 128;
   std::vector<int> servicePids;  // whose CPU time is read from /proc
+  // Sends the service processes SIGUSR2 just before the polls and after them, which
+  // count_allocations.c (preloaded into them) answers with the count of allocations so far.
+  bool signalAllocations = false;
 };
+
+void signalServices(const Settings& s) {
+  if (s.signalAllocations)
+    for (int pid : s.servicePids) kill(pid, SIGUSR2);
+}
 
 // CPU seconds (user and system) the processes have used so far.
 double cpuSeconds(const std::vector<int>& pids) {
@@ -66,80 +73,13 @@ double cpuSeconds(const std::vector<int>& pids) {
   return ticks / double(sysconf(_SC_CLK_TCK));
 }
 
-// One worker's client: a TLS context made once, a new connection and a full handshake for every
-// call, and the reply's status read from its first line.
-class LeanClient {
- public:
-  explicit LeanClient(const std::string& ca) : m_context(SSL_CTX_new(TLS_client_method())) {
-    SSL_CTX_load_verify_locations(m_context, ca.c_str(), nullptr);
-    SSL_CTX_set_verify(m_context, SSL_VERIFY_PEER, nullptr);
-    SSL_CTX_set_session_cache_mode(m_context, SSL_SESS_CACHE_OFF);
-  }
-  ~LeanClient() { SSL_CTX_free(m_context); }
-  LeanClient(const LeanClient&) = delete;
-  LeanClient& operator=(const LeanClient&) = delete;
-
-  // The reply's status, or 0 when the call failed.
-  int post(int port, const std::string& path, const std::string& body, const std::string& token) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(std::uint16_t(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const int on = 1;
-    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    timeval wait{20, 0};
-    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
-    int status = 0;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-      SSL* ssl = SSL_new(m_context);
-      SSL_set_fd(ssl, fd);
-      SSL_set1_host(ssl, "127.0.0.1");
-      if (SSL_connect(ssl) == 1) status = exchange(ssl, port, path, body, token);
-      SSL_free(ssl);
-    }
-    close(fd);
-    return status;
-  }
-
- private:
-  static int exchange(SSL* ssl, int port, const std::string& path, const std::string& body,
-                      const std::string& token) {
-    const std::string request = "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) +
-                                "\r\nAuthorization: Bearer " + token +
-                                "\r\nContent-Type: application/json\r\nContent-Length: " +
-                                std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
-    if (SSL_write(ssl, request.data(), int(request.size())) <= 0) return 0;
-    std::string reply;
-    char buffer[4096];
-    int got;
-    while ((got = SSL_read(ssl, buffer, sizeof buffer)) > 0) reply.append(buffer, std::size_t(got));
-    if (reply.compare(0, 9, "HTTP/1.1 ") != 0) return 0;
-    return std::atoi(reply.c_str() + 9);
-  }
-
-  SSL_CTX* m_context;
-};
-
-httplib::Result post(int port, const std::string& ca, const std::string& path, const Json& body,
-                     const std::string& token) {
-  httplib::SSLClient client("127.0.0.1", port);
-  client.set_ca_cert_path(ca.c_str());
-  client.enable_server_certificate_verification(true);
-  client.set_keep_alive(false);
-  client.set_tcp_nodelay(true);
-  client.set_read_timeout(std::chrono::seconds(20));
-  httplib::Headers headers;
-  if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
-  return client.Post(path.c_str(), headers, body.dump(), "application/json");
-}
-
-Json answer(const httplib::Result& r) {
-  if (!r || r->status != 200) throw std::runtime_error("seeding call failed");
-  return Json::parse(r->body);
+Json answer(const Reply& r) {
+  if (r.status != 200) throw std::runtime_error("seeding call failed with status " + std::to_string(r.status));
+  return Json::parse(r.body);
 }
 
 std::vector<Simulated> seed(Store& store, const Settings& s) {
+  LeanClient client(s.ca);
   const std::string hash = hashPassword("bench", PasswordCost{64, 1});
   std::vector<Simulated> members(std::size_t(s.members));
   for (int i = 0; i < s.members; ++i) {
@@ -147,14 +87,14 @@ std::vector<Simulated> seed(Store& store, const Settings& s) {
     m.username = "bench" + std::to_string(i);
     m.port = s.ports[std::size_t(i) % s.ports.size()];  // what a load balancer would do
     store.addAccount({randomHex(8), m.username, m.username, "", hash, std::nullopt, false}, 0);
-    m.token = answer(post(m.port, s.ca, "/api/auth/login",
-                          {{"username", m.username}, {"password", "bench"}}, ""))["token"]["raw"];
+    m.token = answer(client.post(m.port, "/api/auth/login",
+                                 Json{{"username", m.username}, {"password", "bench"}}.dump()))["token"]["raw"];
     if (i % 5 == 0)
-      m.code = answer(post(m.port, s.ca, "/api/rooms/create",
-                           {{"kind", "together"}, {"exerciseId", "bench"}}, m.token))["room"]["code"];
+      m.code = answer(client.post(m.port, "/api/rooms/create",
+                                  Json{{"kind", "together"}, {"exerciseId", "bench"}}.dump(), m.token))["room"]["code"];
     else {
       m.code = members[std::size_t(i - i % 5)].code;
-      answer(post(m.port, s.ca, "/api/rooms/join", {{"code", m.code}}, m.token));
+      answer(client.post(m.port, "/api/rooms/join", Json{{"code", m.code}}.dump(), m.token));
     }
   }
   return members;
@@ -191,7 +131,7 @@ void work(const std::vector<Simulated>& members, const Settings& s, Clock::time_
     const Simulated& m = members[due.member];
     const auto sent = Clock::now();
     const Json body = {{"code", m.code}, {"qIndex", 138 + int(due.member % 7)}, {"cents", -4}};
-    const int status = client.post(m.port, "/api/rooms/poll", body.dump(), m.token);
+    const int status = client.post(m.port, "/api/rooms/poll", body.dump(), m.token).status;
     const double ms = std::chrono::duration<double, std::milli>(Clock::now() - sent).count();
     std::lock_guard lock(results.mutex);
     results.millis.push_back(ms);
@@ -211,7 +151,7 @@ double percentile(std::vector<double>& v, double p) {
 
 int main(int argc, char** argv) {
   try {
-    const Options o = parseOptions(argc, argv, 1);
+    const Options o = parseOptions(argc, argv, 1, {"signal-allocations"});
     Settings s;
     for (const std::string& p : o.named.at("port")) s.ports.push_back(std::stoi(p));
     s.ca = o.get("ca").value();
@@ -220,6 +160,7 @@ int main(int argc, char** argv) {
     s.workers = o.integer("workers", s.workers);
     if (const auto it = o.named.find("service-pid"); it != o.named.end())
       for (const std::string& pid : it->second) s.servicePids.push_back(std::stoi(pid));
+    s.signalAllocations = o.named.count("signal-allocations") > 0;
     Store store(openDatabase(o, 2));
     const std::vector<Simulated> members = seed(store, s);
 
@@ -231,10 +172,12 @@ int main(int argc, char** argv) {
     std::mutex qm;
     Results results;
     const double cpuBefore = cpuSeconds(s.servicePids);
+    signalServices(s);
     std::vector<std::thread> threads;
     for (int w = 0; w < s.workers; ++w)
       threads.emplace_back([&] { work(members, s, end, queue, qm, results); });
     for (std::thread& t : threads) t.join();
+    signalServices(s);
     const double cpuPerPoll = (cpuSeconds(s.servicePids) - cpuBefore) * 1000 / double(std::max<std::size_t>(1, results.millis.size()));
 
     // Polls answered per second over the time they really took: below the asked rate when the

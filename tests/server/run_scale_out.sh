@@ -10,6 +10,7 @@ set -euo pipefail
 build=${1:?usage: $0 BUILD_FOLDER}
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/postgres_server.sh"
+source "$here/front_proxy.sh"
 cmake --build "$build" --target ludara-service ludara-service-admin service_load >/dev/null
 
 work=$(mktemp -d /tmp/ludara-scale-out-XXXXXX)
@@ -50,50 +51,8 @@ for n in 1 2; do
   done
 done
 
-mkdir -p "$work/nginx"
-{
-  [ "$(id -u)" -eq 0 ] && echo "user root;"
-  cat <<CONF
-worker_processes 1;
-pid $work/nginx/nginx.pid;
-error_log $work/nginx/error.log warn;
-events { worker_connections 1024; }
-http {
-  access_log off;
-  client_body_temp_path $work/nginx/body;
-  proxy_temp_path $work/nginx/proxy;
-  # What the front guards before a call reaches a process: slow heads and bodies, bodies
-  # over the service's limit, idle connections (the application opens one per call).
-  client_header_timeout 10s;
-  client_body_timeout 10s;
-  client_max_body_size 2m;
-  keepalive_timeout 0;
-  upstream ludara { server 127.0.0.1:${backs[0]}; server 127.0.0.1:${backs[1]}; }
-  server {
-    listen 127.0.0.1:$front ssl;
-    ssl_certificate $work/cert.pem;
-    ssl_certificate_key $work/key.pem;
-    ssl_session_tickets off;
-    location / {
-      proxy_pass https://ludara;
-      proxy_ssl_trusted_certificate $work/cert.pem;
-      proxy_ssl_verify on;
-      proxy_ssl_name 127.0.0.1;
-      proxy_ssl_session_reuse on;
-      # The client's address, set here: whatever the client sent in its place is dropped.
-      proxy_set_header X-Forwarded-For \$remote_addr;
-      proxy_set_header Host \$host;
-    }
-  }
-}
-CONF
-} >"$work/nginx/nginx.conf"
-/usr/sbin/nginx -p "$work/nginx" -c "$work/nginx/nginx.conf" -g 'daemon off;' 2>>"$work/nginx/error.log" &
-pids+=($!)
-for _ in $(seq 100); do
-  curl -s -o /dev/null --cacert "$work/cert.pem" "https://127.0.0.1:$front/download" && break
-  sleep 0.1
-done
+start_front "$work" "$work/cert.pem" "$work/key.pem" "$front" 1 "${backs[@]}"
+pids+=("$FRONT_PID")
 
 failed=0
 fail() {
@@ -122,7 +81,7 @@ done
 if [ "$failed" -ne 0 ]; then
   echo "--- service log (last lines)" >&2
   tail -n 20 "$work/service.log" >&2
-  tail -n 20 "$work/nginx/error.log" >&2
+  tail -n 20 "$FRONT_FOLDER/error.log" >&2
   exit 1
 fi
 echo "scale-out through nginx: passed"
