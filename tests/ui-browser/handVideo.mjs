@@ -55,11 +55,12 @@ const ease = (x) => `(1-cos(PI*min(max(${x},0),1)))/2`;
 // then up on alternate notes.
 const STROKE_UP = `1-2*floor(mod(t+0.15,${2 * NOTE_S})/${NOTE_S})`;
 const TAKE_PICK_Y = `(H-h)/2+(${STROKE_UP})*(58*${ease(`mod(t+0.15,${NOTE_S})/0.3`)}-29)`;
-// The fretting hand's steps: 32 px (about 0.4 of its palm) toward the picking hand and back on
-// alternate notes, each step taking 0.15 s and starting `lead` seconds before its note.
+// The fretting hand's steps: 64 px (about 0.8 of its palm, a change of position) toward the
+// picking hand and back on alternate notes, each step taking 0.15 s and starting `lead` seconds
+// before its note. Smaller steps drown in the lighter model's jitter of the still hand.
 const step = (lead) => {
   const w = `mod(t+${lead},${2 * NOTE_S})`;
-  return `32*if(lt(${w},${NOTE_S}),${ease(`${w}/0.15`)},1-${ease(`(${w}-${NOTE_S})/0.15`)})`;
+  return `64*if(lt(${w},${NOTE_S}),${ease(`${w}/0.15`)},1-${ease(`(${w}-${NOTE_S})/0.15`)})`;
 };
 
 /**
@@ -71,10 +72,10 @@ export const fretting = {
   /** Still through the take; two notes long. */
   still: { shift: '0', seconds: 2 * NOTE_S },
   /**
-   * A step before every note: settled 0.15 s before its start for the first four notes, and 0.15 s
-   * later, still moving as the note sounds, for the last four.
+   * A step for every note: settled 0.15 s before its start for the first four notes, and 0.2 s
+   * later for the last four, still moving for 0.05 s after the note sounds.
    */
-  lateFromFifth: { shift: step(`if(lt(t,${4.5 * NOTE_S}),0.3,0.15)`), seconds: 10 * NOTE_S },
+  lateFromFifth: { shift: step(`if(lt(t,${4.5 * NOTE_S}),0.3,0.1)`), seconds: 10 * NOTE_S },
   /** Creeping 64 px (about a palm width) toward the picking hand from the first note to the eighth. */
   drifting: { shift: `64*min(max((t-${NOTE_S})/${7 * NOTE_S},0),1)`, seconds: 10 * NOTE_S },
 };

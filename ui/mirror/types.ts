@@ -32,6 +32,11 @@ export interface FrettingSample {
   t: number;
   centre: Point;
   palmWidth: number;
+  /**
+   * The mean of all the hand's landmarks: it wanders about a third as much as the palm centre
+   * under the lighter model, so whether the fingers were still moving is read from it.
+   */
+  hand: Point;
 }
 
 /** The picking hand's pick point in one frame of an armed take, on the engine clock. */

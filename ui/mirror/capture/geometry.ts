@@ -37,6 +37,13 @@ export function palmCentre(hand: HandDetection): Point | null {
   return { x: (a.x + b.x + c.x) / 3, y: (a.y + b.y + c.y) / 3 };
 }
 
+/** The mean of the hand's landmarks that were found, or none. */
+export function handCentre(hand: HandDetection): Point | null {
+  const found = hand.landmarks.filter((p): p is Point => p !== undefined);
+  if (found.length === 0) return null;
+  return { x: found.reduce((sum, p) => sum + p.x, 0) / found.length, y: found.reduce((sum, p) => sum + p.y, 0) / found.length };
+}
+
 export function palmWidth(hand: HandDetection): number {
   const triangle = palmTriangle(hand);
   return triangle ? distance(triangle[1], triangle[2]) : 0;

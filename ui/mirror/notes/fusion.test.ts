@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { fumbledPauses, fuse, lateFingers } from './fusion';
-import { FPS, PALM, frettingTake, gradeResult, onsetsAt, peakAt, pickTake, verdicts, type VerdictSpec } from './takeFixtures';
+import type { FrettingSample } from '../types';
+import { FPS, PALM, frettingAt, frettingTake, gradeResult, onsetsAt, peakAt, pickTake, verdicts, type VerdictSpec } from './takeFixtures';
 
 const NOTES = 8;
 /** Frame interval of note k's stroke: one note every 0.6 s from 0.5 s. */
@@ -102,10 +103,74 @@ describe('late fingers', () => {
   });
 });
 
+/** A seeded source of normal deviates (mulberry32 and Box–Muller), so that jittered takes repeat. */
+function normals(seed: number): () => number {
+  let a = seed >>> 0;
+  const uniform = () => {
+    a = (a + 0x6d2b79f5) >>> 0;
+    let t = Math.imul(a ^ (a >>> 15), 1 | a);
+    t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+  return () => Math.sqrt(-2 * Math.log(1 - uniform())) * Math.cos(2 * Math.PI * uniform());
+}
+
+const NOTE_GAP_S = 0.7;
+const STEP_S = 0.15;
+
+/**
+ * Eight notes 0.7 s apart, as a camera at `fps` sees them with its first frame `phase` of a frame
+ * late: the hand steps `step` palm widths to and fro in 0.15 s for every note, coming to rest
+ * 0.1 s before the strike, or 0.05 s after it for the notes in `late`; every landmark jitters by
+ * `jitter` palm widths each way, the palm centre three times as much, as under the lighter model.
+ */
+function jitteredTake(o: { fps: number; phase: number; jitter: number; step: number; late: number[]; seed: number }) {
+  const strikes = range(8).map((k) => NOTE_GAP_S * (k + 1));
+  const ends = strikes.map((t, k) => t + (o.late.includes(k) ? 0.05 : -0.1));
+  const ease = (u: number) => (1 - Math.cos(Math.PI * Math.min(1, Math.max(0, u)))) / 2;
+  const x = (t: number) => 0.3 + o.step * PALM * ends.reduce((sum, end, k) => sum + (k % 2 ? -1 : 1) * ease((t - end + STEP_S) / STEP_S), 0);
+  const noise = normals(o.seed);
+  const fretting: FrettingSample[] = [];
+  for (let t = o.phase / o.fps; t < 6.3; t += 1 / o.fps) {
+    const hand = { x: x(t) + o.jitter * PALM * noise(), y: 0.5 + o.jitter * PALM * noise() };
+    fretting.push({ t, hand, centre: { x: hand.x + 2 * o.jitter * PALM * noise(), y: hand.y + 2 * o.jitter * PALM * noise() }, palmWidth: PALM * (1 + 0.2 * noise()) });
+  }
+  return { v: verdicts(strikes.map((s) => ({ at: [s, s + 0.5] as [number, number] }))), fretting };
+}
+
+describe('late fingers under landmark jitter', () => {
+  // Jitter of 0.03 palm widths each way, 0.05 between frames, is what the lighter model gives a
+  // resting hand's landmarks on average; its palm centre alone wanders three times as far, and the
+  // speeds of that read every still hand as late once the camera runs at 20 frames a second.
+  const seeds = range(6).map((k) => k + 1);
+  it.each([
+    { name: 'a still hand, no jitter', fps: 30, jitter: 0, step: 0, late: [], found: null },
+    { name: 'a still hand, jitter 0.03, 15 frames a second', fps: 15, jitter: 0.03, step: 0, late: [], found: null },
+    { name: 'a still hand, jitter 0.03, 20 frames a second', fps: 20, jitter: 0.03, step: 0, late: [], found: null },
+    { name: 'a still hand, jitter 0.03, 30 frames a second', fps: 30, jitter: 0.03, step: 0, late: [], found: null },
+    { name: 'a still hand, jitter 0.1, 30 frames a second', fps: 30, jitter: 0.1, step: 0, late: [], found: null },
+    { name: 'steps settled 0.1 s ahead, jitter 0.03', fps: 20, jitter: 0.03, step: 0.8, late: [], found: null },
+    { name: 'the last four steps still on their way at the strike, jitter 0.03, 20 frames a second', fps: 20, jitter: 0.03, step: 0.8, late: [4, 5, 6, 7], found: [4, 5, 6, 7] },
+    { name: 'the last four steps still on their way at the strike, jitter 0.03, 30 frames a second', fps: 30, jitter: 0.03, step: 0.8, late: [4, 5, 6, 7], found: [4, 5, 6, 7] },
+  ])('$name', ({ fps, jitter, step, late, found }) => {
+    for (const seed of seeds) {
+      const { v, fretting } = jitteredTake({ fps, phase: (seed % 3) / 3, jitter, step, late, seed });
+      expect(lateFingers(v, [], fretting)?.noteIndices ?? null, `seed ${seed}`).toEqual(found);
+    }
+  });
+
+  it('measures no note whose window holds fewer than two frames, or none 0.05 s before the strike', () => {
+    const { v, fretting } = jitteredTake({ fps: 30, phase: 0, jitter: 0, step: 0.8, late: [4, 5, 6, 7], seed: 1 });
+    // Frames only in the last 0.05 s before each strike: nothing measured, nothing found late.
+    const close = fretting.filter((s) => v.some((n) => n.played && s.t <= n.played.tStart && n.played.tStart - s.t < 0.05) || s.t < 0.3);
+    expect(lateFingers(v, [], close)).toBeNull();
+  });
+});
+
 describe('fumbled pauses', () => {
   const hand = (xs: [number, number][]) => [
     ...frettingTake(0, 0.2),
-    ...xs.map(([t, x]) => ({ t, centre: { x, y: 0.5 }, palmWidth: PALM })),
+    ...xs.map(([t, x]) => frettingAt(t, x)),
     ...frettingTake(2.5, 2.7),
   ];
   it.each([

@@ -4,7 +4,7 @@ import type { Onset } from '../../practice/audio/audioEvents';
 import type { GradeResult, NoteVerdict } from '../../practice/grading/gradeTake';
 import type { PlayedNote } from '../../practice/grading/segmenter';
 import { distance } from '../capture/geometry';
-import { percentile, pointSpeeds, upperMedian } from './handStats';
+import { upperMedian } from './handStats';
 import { findStrokes, type Stroke } from './strokes';
 import type { FrettingSample, PickSample } from '../types';
 
@@ -36,6 +36,10 @@ const PROOF_ONSETS = 4;
 const FRETTING_LEAST = 6;
 const LATE_WINDOW_S = 0.12;
 const SETTLED_S = 0.05;
+// A resting hand's landmarks seldom stray from where they sit by more than three times their
+// typical jitter between frames; a hand that far away is still on its way.
+const JITTER_MARGIN = 3;
+const LEAST_REACH_PALMS = 0.1;
 const PAUSE_S = 1.2;
 const MISSED_WINDOW_S = 0.4;
 const LEAST_COVERAGE = 0.8;
@@ -128,16 +132,28 @@ function explainMissed(
   return explanations;
 }
 
-const centreSamples = (samples: readonly FrettingSample[]) => samples.map((s) => ({ t: s.t, point: s.centre }));
+/**
+ * How far the hand's centre moves between consecutive frames, typically, in palm widths: the
+ * upper median, which on a hand that rests most of the take is the landmarker's own jitter.
+ */
+export function handJitter(fretting: readonly FrettingSample[], palm: number): number {
+  if (palm <= 0) return 0;
+  return upperMedian(fretting.slice(1).map((s, i) => distance(s.hand, fretting[i].hand) / palm));
+}
 
-/** When the fingers last moved before the strike, in seconds before it; null when not measurable. */
-function settleTime(fretting: readonly FrettingSample[], strike: number, settleSpeed: number): number | null {
+/**
+ * When the fingers arrived before the strike, in seconds before it; null when not measurable.
+ * Positions rather than speeds decide: a hand is on its way while it lies more than `reach` palm
+ * widths from where it is at the strike, and jitter between frames, which grows into a speed the
+ * faster the camera runs, stays inside a reach sized to it.
+ */
+function settleTime(fretting: readonly FrettingSample[], strike: number, reach: number, palm: number): number | null {
   const window = fretting.filter((s) => s.t >= strike - LATE_WINDOW_S && s.t <= strike);
-  const palm = palmOf(window);
-  if (window.length < 3 || palm <= 0) return null;
-  for (let i = window.length - 1; i > 0; i--) {
-    const dt = window[i].t - window[i - 1].t;
-    if (dt > 1e-6 && distance(window[i].centre, window[i - 1].centre) / dt / palm > settleSpeed) return strike - window[i].t;
+  // A hand first seen inside the settled span cannot be seen to have settled in time.
+  if (window.length < 2 || strike - window[0].t < SETTLED_S) return null;
+  const rest = window[window.length - 1].hand;
+  for (let i = window.length - 2; i >= 0; i--) {
+    if (distance(window[i].hand, rest) / palm > reach) return strike - window[i + 1].t;
   }
   return strike - window[0].t;
 }
@@ -151,13 +167,13 @@ function strikeTime(note: PlayedNote, onsets: readonly Onset[]): number {
 }
 
 export function lateFingers(verdicts: readonly NoteVerdict[], onsets: readonly Onset[], fretting: readonly FrettingSample[]): Finding | null {
-  if (fretting.length < FRETTING_LEAST) return null;
-  const resting = fretting.length >= 3 ? percentile(pointSpeeds(centreSamples(fretting), palmOf(fretting)), 0.1) : 0;
-  const settleSpeed = Math.min(1.5, Math.max(0.4, 3 * resting));
+  const palm = palmOf(fretting);
+  if (fretting.length < FRETTING_LEAST || palm <= 0) return null;
+  const reach = Math.max(LEAST_REACH_PALMS, JITTER_MARGIN * handJitter(fretting, palm));
   let measured = 0;
   const late: number[] = [];
   for (const v of verdicts.filter(hasPlayed)) {
-    const settle = settleTime(fretting, strikeTime(v.played, onsets), settleSpeed);
+    const settle = settleTime(fretting, strikeTime(v.played, onsets), reach, palm);
     if (settle === null) continue;
     measured += 1;
     if (settle < SETTLED_S) late.push(v.index);

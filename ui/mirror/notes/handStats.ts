@@ -1,8 +1,6 @@
 // The order statistics the hand measurements use. Each rule names its own: the upper median
 // (never an average of two samples) for widths and lags, percentiles for resting speeds.
 import { median } from '../../practice/grading/segmenter';
-import { distance } from '../capture/geometry';
-import type { Point } from '../types';
 
 export { median };
 
@@ -16,14 +14,4 @@ export function upperMedian(values: readonly number[]): number {
 /** The element at index min(n − 1, floor(n × p)) of the sorted values; 0 for none. */
 export function percentile(values: readonly number[], p: number): number {
   return values.length === 0 ? 0 : sorted(values)[Math.min(values.length - 1, Math.floor(values.length * p))];
-}
-
-/** Speeds of a moving point in palm widths per second, one per pair of samples apart in time. */
-export function pointSpeeds(samples: readonly { t: number; point: Point }[], palm: number): number[] {
-  const speeds: number[] = [];
-  for (let i = 1; i < samples.length; i++) {
-    const dt = samples[i].t - samples[i - 1].t;
-    if (dt > 1e-6) speeds.push(distance(samples[i].point, samples[i - 1].point) / dt / palm);
-  }
-  return speeds;
 }

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { drift } from './drift';
 import { findStrokes } from './strokes';
-import { PALM, peakAt, pickTake } from './takeFixtures';
+import { PALM, frettingAt, peakAt, pickTake } from './takeFixtures';
 import type { FrettingSample } from '../types';
 
 describe('strokes of the pick point', () => {
@@ -35,7 +35,7 @@ describe('strokes of the pick point', () => {
   });
 });
 
-const at = (xs: number[], width = PALM): FrettingSample[] => xs.map((x, i) => ({ t: i / 30, centre: { x, y: 0.5 }, palmWidth: width }));
+const at = (xs: number[], width = PALM): FrettingSample[] => xs.map((x, i) => ({ ...frettingAt(i / 30, x), palmWidth: width }));
 
 describe('drift of the fretting hand', () => {
   it.each([

@@ -28,10 +28,13 @@ export function pickTake(from: number, to: number, peaks: readonly number[], one
   return samples;
 }
 
+/** The fretting hand at `x`, its landmarks' mean where its palm centre is. */
+export const frettingAt = (t: number, x: number): FrettingSample => ({ t, centre: { x, y: 0.5 }, palmWidth: PALM, hand: { x, y: 0.5 } });
+
 /** Fretting samples at 30 frames a second over [from, to), placed by `x(t)`. */
 export function frettingTake(from: number, to: number, x: (t: number) => number = () => 0.3): FrettingSample[] {
   const samples: FrettingSample[] = [];
-  for (let n = Math.ceil(from * FPS); n < to * FPS; n++) samples.push({ t: n / FPS, centre: { x: x(n / FPS), y: 0.5 }, palmWidth: PALM });
+  for (let n = Math.ceil(from * FPS); n < to * FPS; n++) samples.push(frettingAt(n / FPS, x(n / FPS)));
   return samples;
 }
 

@@ -1,7 +1,7 @@
 // The mirror panel's work on every camera frame and at the edges of a take, kept apart from the
 // panel's drawing so that it can be driven by synthetic frames.
 import { FramingMonitor, framingLine, setupChecklist, type ChecklistItem, type FramingLine } from '../framing/framing';
-import { handAxes, palmCentre, palmWidth, pickPoint, INDEX_MCP, MIDDLE_MCP, PINKY_MCP, RING_MCP, WRIST } from '../capture/geometry';
+import { handAxes, handCentre, palmCentre, palmWidth, pickPoint, INDEX_MCP, MIDDLE_MCP, PINKY_MCP, RING_MCP, WRIST } from '../capture/geometry';
 import { HandTracker } from '../capture/handTracker';
 import type { MirrorProfile } from '../framing/mirrorProfile';
 import { HandRoleDecider, neckAxis, type HandRoles } from '../framing/roles';
@@ -158,8 +158,9 @@ export class MirrorPipeline {
   private sample(frame: VisionFrame, roles: HandRoles): void {
     if (!this.profile.measurements || !roles.known) return;
     const centre = roles.fretting && palmCentre(roles.fretting);
+    const hand = roles.fretting && handCentre(roles.fretting);
     const width = roles.fretting ? palmWidth(roles.fretting) : 0;
-    if (centre && width >= 1e-6) this.fretting.push({ t: frame.t, centre, palmWidth: width });
+    if (centre && hand && width >= 1e-6) this.fretting.push({ t: frame.t, centre, palmWidth: width, hand });
     const point = frame.synced && roles.picking ? pickPoint(roles.picking) : null;
     if (point) this.picks.push({ t: frame.t, point });
   }
