@@ -110,6 +110,33 @@ test('a lesson of the maqam shows its staff with the two ajnas, and the oud its 
   await page.close();
 });
 
+test('maqam saba draws its hijaz, which starts inside saba, on a second row of brackets', async () => {
+  const { page, problems } = await openJourney('oud');
+  const before = [...shared, 'u0-l6-fretboard', 'u0-l7-first-play', ...tail, 'u1-l1-half-flat', 'u1-l2-rast', 'u1-l3-bayati',
+    'u2-l1-augmented-second', 'u2-l2-hijaz', 'u2-l3-nahawand', 'u3-l1-kurd', 'u3-l2-ajam'];
+  await page.evaluate((ids) => {
+    const store = JSON.parse(localStorage.getItem('ludara/v1'));
+    store.lessons = Object.fromEntries(ids.map((id) => [id, { status: 'done', completedAt: '2026-01-01T00:00:00.000Z' }]));
+    localStorage.setItem('ludara/v1', JSON.stringify(store));
+  }, before);
+  await page.reload();
+  await page.locator('[data-lesson="u3-l3-saba"]').click();
+  await page.locator('button.next').click();
+  await page.waitForSelector('.staff-engraving svg .staff-bracket');
+  const rows = await page.locator('.staff-bracket').evaluateAll((paths) => paths.map((p) => Number(p.getAttribute('d').split(' ')[2])));
+  assert.equal(rows.length, 2);
+  assert.ok(rows[1] > rows[0] + 20, `hijaz below saba: ${rows}`);
+  const labels = await page.locator('.staff-overlay text').evaluateAll((texts) => texts.map((t) => t.textContent));
+  assert.ok(labels.includes('جنس صبا') && labels.includes('جنس حجاز'), labels.join(' '));
+  await page.waitForFunction(() => document.fonts.status === 'loaded');
+  await page.screenshot({ path: join(repoRoot, 'test-artifacts/lesson-saba.png'), fullPage: true });
+  await page.locator('button.next').click();
+  assert.equal(await page.locator('.oud-drawing').count(), 1);
+  await page.screenshot({ path: join(repoRoot, 'test-artifacts/lesson-saba-oud.png'), fullPage: true });
+  assert.deepEqual(problems, { errors: [], consoleErrors: [], cspViolations: [], externalRequests: [] });
+  await page.close();
+});
+
 const firstUnitOnTheOud = {
   lessons: [...shared, 'u0-l6-fretboard', 'u0-l7-first-play', ...tail],
   exercises: ['u0-e1-staff-flashcards', 'u0-e2-register-flashcards', 'u0-e3-interval-flashcards', 'u0-e4-write-re-major',
