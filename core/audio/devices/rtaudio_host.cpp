@@ -1,4 +1,5 @@
 #include <RtAudio.h>
+#include <alsa/asoundlib.h>
 
 #include <algorithm>
 #include <array>
@@ -9,6 +10,7 @@
 #include <utility>
 
 #include "core/audio/devices/rtaudio_host.h"
+#include "core/audio/devices/sound_server.h"
 
 namespace ludara::audio {
 namespace {
@@ -246,6 +248,9 @@ class RtAudioHost : public AudioHost {
     std::unique_ptr<RtAudio> fallback;
     for (const RtAudio::Api api : {RtAudio::LINUX_PULSE, RtAudio::LINUX_ALSA, RtAudio::UNIX_JACK}) {
       if (std::find(compiled.begin(), compiled.end(), api) == compiled.end()) continue;
+      // RtAudio lists the devices of a PulseAudio server it once reached even after the server
+      // is gone; only a server that answers now counts.
+      if (api == RtAudio::LINUX_PULSE && !soundServerAnswers()) continue;
       try {
         auto audio = std::make_unique<RtAudio>(api);
         audio->showWarnings(false);
@@ -307,8 +312,16 @@ class RtAudioHost : public AudioHost {
   HostLock m_lock = std::make_shared<std::recursive_mutex>();
 };
 
+// ALSA's library writes its configuration errors (no sound card, no server behind its default
+// device) to standard error whenever it is probed, which is each time the sound server is away;
+// the Core's own lines there must stay readable.
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
 }  // namespace
 
-std::shared_ptr<AudioHost> makeSystemHost() { return std::make_shared<RtAudioHost>(); }
+std::shared_ptr<AudioHost> makeSystemHost() {
+  snd_lib_error_set_handler(quietAlsa);
+  return std::make_shared<RtAudioHost>();
+}
 
 }  // namespace ludara::audio
