@@ -153,7 +153,7 @@ async function take(page, { cents, tailNotes = 0.5, judged = true }) {
     return seen;
   });
   let alarm = null;
-  const alarmSeen = page.waitForSelector('.mirror-panel [data-part="deaf"]', { timeout: 60_000 })
+  const alarmSeen = page.waitForSelector('.play-exercise [data-part="deaf"]', { timeout: 60_000 })
     .then(async (notice) => { alarm = await notice.textContent(); }, () => undefined);
   await page.evaluate((plan) => window.__playTake(plan), { notes, noteS: NOTE_S, tailNotes });
   const seen = await rates;

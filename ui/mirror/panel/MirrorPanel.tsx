@@ -19,6 +19,7 @@ import { CameraSession, type CameraStatus } from '../capture/cameraSession';
 import { runModelChoice } from '../capture/modelChoice';
 import { clockSynced, clockUncertainty, startClockAlignment, toAudioTime } from '../capture/clockAlignment';
 import type { ChecklistItem } from '../framing/framing';
+import { useDeafnessCheck } from './deafnessCheck';
 import { drawMirror } from './mirrorDrawing';
 import { initialDisplay, MirrorPipeline, type MirrorDisplay, type ZoomAxes } from './mirrorPipeline';
 import { mirrorProfile, type MirrorProfile } from '../framing/mirrorProfile';
@@ -35,16 +36,18 @@ export interface MirrorPanelProps {
   recording: boolean;
   /** The take's count-in runs: armed, not yet recording. */
   preRoll?: boolean;
+  /** The onsets heard so far in this take. */
   getOnsets: () => readonly Onset[];
   getResult?: () => GradeResult | null;
   /** Called once when a recording stops, with the take's film for watching its notes again. */
   onNotes?: (notes: MirrorNotes, film: readonly ReplayFrame<Blob>[]) => void;
+  /** Called when the hands have been playing a while in a recording and no onset has been heard. */
+  onDeafness?: () => void;
   docked?: boolean;
   onDockedChange?: (docked: boolean) => void;
 }
 
 const REFRESH_MS = 250;
-const DEAF_CHECK_MS = 8000;
 const DOCK_WIDTH_PX = 900;
 const INTERACTIVE = 'button, a, input, select, textarea, [role="button"]';
 
@@ -145,28 +148,7 @@ function useDockDrag(docked: boolean, card: React.RefObject<HTMLElement | null>,
   return { place, dragging: drag !== null, handlers: { onPointerDown, onPointerMove, onPointerUp, onPointerCancel: onPointerUp } };
 }
 
-/** The early alarm, raised once a take has recorded a while: the hands play and no onset arrived. */
-function useDeafAlarm(recording: boolean, check: (onsets: number) => boolean): boolean {
-  const [deaf, setDeaf] = useState(false);
-  const checkNow = useRef(check);
-  checkNow.current = check;
-  useEffect(() => {
-    setDeaf(false);
-    if (!recording) return;
-    let onsets = 0;
-    const stop = listen('audio://onset', () => {
-      onsets += 1;
-    });
-    const timer = setTimeout(() => setDeaf(checkNow.current(onsets)), DEAF_CHECK_MS);
-    return () => {
-      stop();
-      clearTimeout(timer);
-    };
-  }, [recording]);
-  return deaf && recording;
-}
-
-export function MirrorPanel({ recording, preRoll = false, getOnsets, getResult, onNotes, docked: hostDocked, onDockedChange }: MirrorPanelProps) {
+export function MirrorPanel({ recording, preRoll = false, getOnsets, getResult, onNotes, onDeafness, docked: hostDocked, onDockedChange }: MirrorPanelProps) {
   const settings = useSettings();
   // Re-rendered when the account changes: the privacy line depends on the assist grant.
   useStoredAccount();
@@ -193,11 +175,10 @@ export function MirrorPanel({ recording, preRoll = false, getOnsets, getResult, 
   film.current ??= new FilmCamera();
   const zoomAxes = useRef<ZoomAxes>({ fretting: null, picking: null });
   const [zoomHand, setZoomHand] = useState<ZoomHand>('fretting');
-  const deaf = useDeafAlarm(recording, (onsets) => pipeline.current!.deafSoFar(onsets));
-
   // The host's latest callbacks, read when a recording stops rather than captured at start.
   const host = useRef({ getOnsets, getResult, onNotes });
   host.current = { getOnsets, getResult, onNotes };
+  useDeafnessCheck(recording, () => pipeline.current!.deafSoFar(host.current.getOnsets().length), onDeafness);
 
   useEffect(() => {
     startClockAlignment((deliver) => listen('audio://pitch-frame', deliver));
@@ -322,7 +303,6 @@ export function MirrorPanel({ recording, preRoll = false, getOnsets, getResult, 
       {running && (
         <>
           <div className="mirror-view"><canvas ref={canvas} /></div>
-          {deaf && <div className="notice warning" role="status" data-part="deaf">{translate('vision.fusion.deafLive')}</div>}
           {settings.zoomShown ? (
             <div className="mirror-zoom" data-part="zoom">
               <ZoomHeader profile={profile} hand={zoomHand} onSwap={() => setZoomHand(zoomHand === 'fretting' ? 'picking' : 'fretting')} />

@@ -28,6 +28,11 @@ export class CaptureRecorder {
     this.capturing = true;
   }
 
+  /** The onsets of the take being captured, or of the last one until the next begins. */
+  onsetsSoFar(): readonly Onset[] {
+    return this.onsets;
+  }
+
   endCapture(): { frames: PitchFrame[]; onsets: Onset[] } {
     this.capturing = false;
     return { frames: this.frames, onsets: this.onsets };

@@ -98,11 +98,16 @@ function TakeOutcome({ phase, children }: { phase: PlayTake['phase']; children: 
   return <div ref={outcome} className="take-outcome">{children}</div>;
 }
 
-/** The camera mirror beside the take; it stays after grading so that it can hand over its notes. */
+/** The camera mirror beside the take, and its alarm while it sees playing that is not heard; it stays after grading so that it can hand over its notes. */
 function TakeMirror({ take, docked, onDockedChange }: { take: PlayTake; docked: boolean; onDockedChange: (docked: boolean) => void }) {
   return (
-    <MirrorPanel recording={take.phase === 'listening'} preRoll={take.phase === 'countIn'} getOnsets={take.getOnsets}
-      getResult={take.getResult} onNotes={take.onMirrorNotes} docked={docked} onDockedChange={onDockedChange} />
+    <>
+      <MirrorPanel recording={take.phase === 'listening'} preRoll={take.phase === 'countIn'} getOnsets={take.getOnsets}
+        getResult={take.getResult} onNotes={take.onMirrorNotes} onDeafness={take.onMirrorDeafness} docked={docked} onDockedChange={onDockedChange} />
+      {take.mirrorDeaf && take.phase === 'listening' && (
+        <div className="notice warning" role="status" data-part="deaf">{translate('vision.fusion.deafLive')}</div>
+      )}
+    </>
   );
 }
 

@@ -71,10 +71,16 @@ export interface PlayTake {
   finish: () => void;
   countItAnyway: () => void;
   onProgress: (progress: LiveProgress) => void;
-  /** What the camera mirror asks of the take once recording stops, and where its notes arrive. */
+  /**
+   * What the camera mirror asks of the take (the onsets heard so far, the result once recording
+   * stops), where its notes arrive, and where it says that it sees playing but nothing is heard.
+   */
   getOnsets: () => readonly Onset[];
   getResult: () => GradeResult | null;
   onMirrorNotes: (notes: MirrorNotes, film: readonly ReplayFrame<Blob>[]) => void;
+  onMirrorDeafness: () => void;
+  /** The mirror raised its live deafness alarm during this take. */
+  mirrorDeaf: boolean;
   /** The mirror's notes on the last take, and the film of the last filmed take. */
   mirrorNotes: MirrorNotes | null;
   mirrorFilm: readonly ReplayFrame<Blob>[];
@@ -154,6 +160,7 @@ export function usePlayTake(exercise: PlayExercise, onScored?: (score: number) =
   const heldForMirror = useRef<HeldForMirror | null>(null);
   const [mirrorNotes, setMirrorNotes] = useState<MirrorNotes | null>(null);
   const [mirrorFilm, setMirrorFilm] = useState<readonly ReplayFrame<Blob>[]>([]);
+  const [mirrorDeaf, setMirrorDeaf] = useState(false);
   const mirrorOn = settings.mirror;
   const phaseNow = useRef(phase);
   phaseNow.current = phase;
@@ -227,6 +234,7 @@ export function usePlayTake(exercise: PlayExercise, onScored?: (score: number) =
     setCountedAnyway(false);
     setHeardNothing(false);
     setMirrorNotes(null);
+    setMirrorDeaf(false);
     dropHeld();
     graded.current = notGraded;
     setDemonstrating(demonstration);
@@ -271,7 +279,7 @@ export function usePlayTake(exercise: PlayExercise, onScored?: (score: number) =
     return contributionRecord({ instrumentId: instrument.id, exerciseId: exercise.id, score: result.score, gradedAt, frames, onsets });
   };
   const [mirrorHooks] = useState(() => ({
-    getOnsets: () => graded.current.onsets,
+    getOnsets: () => recorder.onsetsSoFar(),
     getResult: () => graded.current.result,
     onMirrorNotes: (notes: MirrorNotes, film: readonly ReplayFrame<Blob>[]) => {
       setMirrorNotes(notes);
@@ -281,10 +289,11 @@ export function usePlayTake(exercise: PlayExercise, onScored?: (score: number) =
       if (held?.logged) recordTake({ ...held.logged, mirror: notes });
       if (held?.attempt && mirrorAllowsStoring(true, notes)) progressStore.addAttempt(held.attempt);
     },
+    onMirrorDeafness: () => setMirrorDeaf(true),
   }));
   return {
     instrument, config, liveTargets, refA4, timed, phase, run, best, progress, heardNothing, countedAnyway,
-    start, demonstrate, finish: () => finishNow.current(), countItAnyway, onProgress, ...mirrorHooks, mirrorNotes, mirrorFilm,
+    start, demonstrate, finish: () => finishNow.current(), countItAnyway, onProgress, ...mirrorHooks, mirrorNotes, mirrorFilm, mirrorDeaf,
     frames: graded.current.frames, contribution,
   };
 }
