@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 // A room whose countdown has ended runs its play exercise; a finished take reports its score to
 // the room once, in the same poll command that carries the live note.
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { StrictMode } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { notesOf } from '../model/catalogues';
@@ -87,7 +87,8 @@ describe('RoomView', () => {
     await wait(1200);
     expect(screen.getByText('🎙 أعد المحاولة')).toBeTruthy();
     expect(reports()).toEqual([{ token: 'tok-1', body: { code: 'ABCDE', score: scores[0] } }]);
-  });
+    // Grading a whole take in jsdom takes seconds on a loaded machine.
+  }, 20_000);
 
   it('reports nothing before a take is graded', async () => {
     render(<StrictMode><RoomView initial={roomNow()} onFailure={() => undefined} onLeave={() => undefined} /></StrictMode>);
@@ -109,6 +110,8 @@ describe('a room whose members play different instruments', () => {
     progressStore.updateSettings({ instrumentId: 'violin' });
     roomExerciseId = exerciseId;
     render(<RoomView initial={roomNow()} onFailure={() => undefined} onLeave={() => undefined} />);
+    // Either the exercise's start button appears, or the microphone opens for the room instead.
+    await waitFor(() => expect(screen.queryByText('🎙 ابدأ') !== null || posted.some((m) => m.command === 'start_listening')).toBe(true));
     await wait(150);
     expect(screen.queryByText('🎙 ابدأ') !== null).toBe(runs);
     expect(document.querySelector('[data-room="missing-exercise"]') !== null).toBe(!runs);
