@@ -155,7 +155,10 @@ bool boolField(const Json& body, std::string_view key) {
 
 void replyJson(httplib::Response& response, const Json& body, int status) {
   response.status = status;
-  response.set_content(body.dump(), "application/json");
+  // Moved, not copied as set_content would.
+  response.body = body.dump();
+  response.headers.erase("Content-Type");
+  response.set_header("Content-Type", "application/json");
 }
 
 void replyError(httplib::Response& response, const ApiError& error) {

@@ -42,20 +42,27 @@ std::string instrumentOf(const Json& body) {
 
 Json optionalJson(const auto& value) { return value ? Json(*value) : Json(nullptr); }
 
-Json roomJson(const Room& room, const std::string& callerId, Millis now, int presenceSeconds) {
-  Json members = Json::array();
-  for (const Member& m : room.members)
-    members.push_back({{"username", m.username},
-                       {"nameAr", m.nameAr},
-                       {"instrumentId", m.instrumentId},
-                       {"qIndex", optionalJson(m.qIndex)},
-                       {"cents", optionalJson(m.cents)},
-                       {"score", optionalJson(m.score)},
-                       {"present", m.seenAt > now - Millis(presenceSeconds) * 1000}});
-  Json json = {{"code", room.code},       {"host", room.hostName},
-               {"kind", room.kind},       {"members", members},
-               {"youAreHost", room.hostId == callerId}};
-  if (room.exerciseId) json["exerciseId"] = *room.exerciseId;
+// Built in place, key by key: every member of every room answers twice a second, and a JSON
+// initializer list copies each value it holds once more.
+Json roomJson(Room&& room, const std::string& callerId, Millis now, int presenceSeconds) {
+  Json json = Json::object();
+  Json& members = json["members"] = Json::array();
+  members.get_ref<Json::array_t&>().reserve(room.members.size());
+  for (Member& m : room.members) {
+    Json& member = members.emplace_back(Json::object());
+    member["username"] = std::move(m.username);
+    member["nameAr"] = std::move(m.nameAr);
+    member["instrumentId"] = std::move(m.instrumentId);
+    member["qIndex"] = optionalJson(m.qIndex);
+    member["cents"] = optionalJson(m.cents);
+    member["score"] = optionalJson(m.score);
+    member["present"] = m.seenAt > now - Millis(presenceSeconds) * 1000;
+  }
+  json["code"] = std::move(room.code);
+  json["host"] = std::move(room.hostName);
+  json["kind"] = std::move(room.kind);
+  json["youAreHost"] = room.hostId == callerId;
+  if (room.exerciseId) json["exerciseId"] = std::move(*room.exerciseId);
   if (room.startsAt) json["startsAt"] = isoTime(*room.startsAt);
   json["serverNow"] = isoTime(now);
   return json;
@@ -65,9 +72,11 @@ struct RoomRoutes {
   Context& c;
 
   Json answer(const std::string& code, const Caller& me) {
-    const auto room = c.store.room(code);
+    auto room = c.store.room(code);
     if (!room) throw ApiError(404, "no_room", kNoRoom);
-    return {{"room", roomJson(*room, me.account.id, c.now(), c.config.limits.presenceSeconds)}};
+    Json answer = Json::object();
+    answer["room"] = roomJson(std::move(*room), me.account.id, c.now(), c.config.limits.presenceSeconds);
+    return answer;
   }
 
   Json create(const httplib::Request& req) {

@@ -60,7 +60,8 @@ class SqliteSession final : public SqlSession {
       if (auto n = std::get_if<std::int64_t>(&v)) rc = sqlite3_bind_int64(stmt, index, *n);
       else if (auto d = std::get_if<double>(&v)) rc = sqlite3_bind_double(stmt, index, *d);
       else if (auto s = std::get_if<std::string>(&v))
-        rc = sqlite3_bind_text(stmt, index, s->data(), int(s->size()), SQLITE_TRANSIENT);
+        // The parameters outlive the statement's run, which ends in a reset: no copy needed.
+        rc = sqlite3_bind_text(stmt, index, s->data(), int(s->size()), SQLITE_STATIC);
       else rc = sqlite3_bind_null(stmt, index);
       if (rc != SQLITE_OK) fail("bind");
     }
@@ -96,6 +97,9 @@ class SqliteDatabase final : public Database {
       sqlite3_close(m_db);
       throw DatabaseError("cannot open " + path + ": " + why);
     }
+    // A poll's statements take a few hundred small blocks; from a larger lookaside than the
+    // default 40 they come without malloc.
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_LOOKASIDE, nullptr, 1200, 500);
     // Other processes may share the file: wait for their writes instead of failing.
     sqlite3_busy_timeout(m_db, 5000);
     m_session = std::make_unique<SqliteSession>(m_db);

@@ -101,16 +101,28 @@ void Store::reading(const std::function<void(SqlSession&)>& work) {
   m_db->read(work);
 }
 
-SqlRows Store::run(std::string_view sql, const SqlParams& params) {
+namespace {
+
+// One statement and its answer, reached through a single reference: a work item that small is
+// kept inside its std::function, where three references would be allocated on every query.
+struct Statement {
+  std::string_view sql;
+  const SqlParams& params;
   SqlRows rows;
-  within([&](SqlSession& s) { rows = s.query(sql, params); });
-  return rows;
+};
+
+}  // namespace
+
+SqlRows Store::run(std::string_view sql, const SqlParams& params) {
+  Statement statement{sql, params, {}};
+  within([&statement](SqlSession& s) { statement.rows = s.query(statement.sql, statement.params); });
+  return std::move(statement.rows);
 }
 
 SqlRows Store::look(std::string_view sql, const SqlParams& params) {
-  SqlRows rows;
-  reading([&](SqlSession& s) { rows = s.query(sql, params); });
-  return rows;
+  Statement statement{sql, params, {}};
+  reading([&statement](SqlSession& s) { statement.rows = s.query(statement.sql, statement.params); });
+  return std::move(statement.rows);
 }
 
 bool Store::addAccount(const Account& a, Millis now) {
@@ -131,8 +143,9 @@ std::optional<Account> Store::accountByName(std::string_view username) {
 }
 
 std::optional<Account> Store::accountById(std::string_view id) {
-  SqlRows rows =
-      look("SELECT " + std::string(kAccountColumns) + " FROM accounts WHERE id = $1", {text(id)});
+  // Every signed-in call asks this.
+  static const std::string sql = "SELECT " + std::string(kAccountColumns) + " FROM accounts WHERE id = $1";
+  SqlRows rows = look(sql, {text(id)});
   if (rows.empty()) return std::nullopt;
   return readAccount(rows[0]);
 }
