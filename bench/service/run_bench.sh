@@ -3,7 +3,8 @@
 # once straight to one service process on SQLite and once through nginx, the front proxy of
 # docs/service.md, to two processes sharing one PostgreSQL server (a throw-away one in a
 # temporary folder). Prints one table row per run, with the service's CPU per poll (the
-# processes', not nginx's, which is printed beside), and the load average. Not part of the tests.
+# processes', not nginx's, which is printed beside), the time the processes' threads waited for
+# a core per poll, and the load average. Not part of the tests.
 # usage: bench/service/run_bench.sh BUILD_FOLDER [members] [seconds]
 set -euo pipefail
 build=${1:?usage: $0 BUILD_FOLDER [members] [seconds]}
@@ -71,8 +72,8 @@ stop_services() {
   pids=()
 }
 
-echo "| run                        | polls   | rate     | errors | late  | p50 ms | p90 ms | p99 ms | max ms  | CPU ms/poll |"
-echo "|----------------------------|---------|----------|--------|-------|--------|--------|--------|---------|-------------|"
+echo "| run                        | polls   | rate     | errors | late  | p50 ms | p90 ms | p99 ms | max ms  | CPU ms/poll | wait ms/poll | load average   |"
+echo "|----------------------------|---------|----------|--------|-------|--------|--------|--------|---------|-------------|--------------|----------------|"
 status=0
 
 port=$(free_port)
@@ -82,6 +83,8 @@ load --label "SQLite, 1 process" --db "$work/bench.db" \
 stop_services
 
 start_postgres
+# PostgreSQL keeps its own trap; this script's cleanup must run too.
+trap finish EXIT
 first=$(free_port)
 second=$(free_port)
 # The first process creates the schema before the second starts.

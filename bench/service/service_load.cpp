@@ -4,12 +4,14 @@
 // were answered. Each worker thread holds one TLS context with the authority loaded once, so the
 // client costs little beside the service it measures. Seeds its own accounts in the store
 // first, signs them in and puts five in each room, then prints one row: requests, errors,
-// latency percentiles in milliseconds, and the service's CPU per poll read from /proc.
+// latency percentiles in milliseconds, the service's CPU per poll and the time its threads
+// waited for a core per poll (both read from /proc), and the load average at the end.
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include <csignal>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -53,6 +55,26 @@ struct Settings {
   // count_allocations.c (preloaded into them) answers with the count of allocations so far.
   bool signalAllocations = false;
 };
+
+// Seconds the processes' threads have spent ready to run but waiting for a core: on a shared
+// machine, where much of a poll's time goes.
+double waitingSeconds(const std::vector<int>& pids) {
+  double nanoseconds = 0;
+  for (int pid : pids)
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+      std::ifstream stat(task.path() / "schedstat");
+      double running = 0, waiting = 0;
+      if (stat >> running >> waiting) nanoseconds += waiting;
+    }
+  return nanoseconds / 1e9;
+}
+
+std::string loadAverage() {
+  std::ifstream file("/proc/loadavg");
+  std::string one, five, fifteen;
+  file >> one >> five >> fifteen;
+  return one + " " + five + " " + fifteen;
+}
 
 void signalServices(const Settings& s) {
   if (s.signalAllocations)
@@ -172,22 +194,25 @@ int main(int argc, char** argv) {
     std::mutex qm;
     Results results;
     const double cpuBefore = cpuSeconds(s.servicePids);
+    const double waitBefore = waitingSeconds(s.servicePids);
     signalServices(s);
     std::vector<std::thread> threads;
     for (int w = 0; w < s.workers; ++w)
       threads.emplace_back([&] { work(members, s, end, queue, qm, results); });
     for (std::thread& t : threads) t.join();
     signalServices(s);
-    const double cpuPerPoll = (cpuSeconds(s.servicePids) - cpuBefore) * 1000 / double(std::max<std::size_t>(1, results.millis.size()));
+    const double polls = double(std::max<std::size_t>(1, results.millis.size()));
+    const double cpuPerPoll = (cpuSeconds(s.servicePids) - cpuBefore) * 1000 / polls;
+    const double waitPerPoll = (waitingSeconds(s.servicePids) - waitBefore) * 1000 / polls;
 
     // Polls answered per second over the time they really took: below the asked rate when the
     // generator or the service fell behind.
     auto& v = results.millis;
     const double rate = double(v.size()) / std::chrono::duration<double>(Clock::now() - start).count();
-    std::printf("| %-26s | %7zu | %6.0f/s | %6ld | %5ld | %6.1f | %6.1f | %6.1f | %7.1f | %6.2f |\n",
+    std::printf("| %-26s | %7zu | %6.0f/s | %6ld | %5ld | %6.1f | %6.1f | %6.1f | %7.1f | %11.2f | %12.2f | %-14s |\n",
                 o.get("label", "").c_str(), v.size(), rate, results.errors, results.late,
                 percentile(v, 0.50), percentile(v, 0.90), percentile(v, 0.99), percentile(v, 1.0),
-                cpuPerPoll);
+                cpuPerPoll, waitPerPoll, loadAverage().c_str());
     return results.errors == 0 ? 0 : 1;
   } catch (const std::exception& e) {
     std::cerr << "service_load: " << e.what() << "\n";
