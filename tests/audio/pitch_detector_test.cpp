@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -197,19 +198,21 @@ TEST(PitchDetector, OctaveCheck) {
   }
 }
 
-// A plucked note: partials of `hz` with the given amplitudes from `start` seconds on, decaying
-// with the time constant `decay` (0: steady).
+// A plucked note: partials of `hz` with the given amplitudes from `start` seconds on (until `end`),
+// decaying with the time constant `decay` (0: steady).
 struct Pluck {
   double start;
   double hz;
   std::vector<double> amplitudes;
   double decay;
+  double end = 1e9;
 };
 
 std::vector<float> plucked(const std::vector<Pluck>& notes, double seconds) {
   std::vector<float> x(static_cast<std::size_t>(seconds * 48000.0));
   for (const Pluck& note : notes) {
-    for (std::size_t i = static_cast<std::size_t>(note.start * 48000.0); i < x.size(); ++i) {
+    const std::size_t end = std::min(x.size(), static_cast<std::size_t>(std::min(note.end, seconds) * 48000.0));
+    for (std::size_t i = static_cast<std::size_t>(note.start * 48000.0); i < end; ++i) {
       const double t = static_cast<double>(i) / 48000.0 - note.start;
       const double envelope = note.decay > 0 ? std::exp(-t / note.decay) : 1.0;
       double s = 0;
@@ -222,10 +225,24 @@ std::vector<float> plucked(const std::vector<Pluck>& notes, double seconds) {
   return x;
 }
 
+// Frames one hop apart as the capture cuts them: every frame from `from` seconds on must report
+// `f0` within 1 %.
+void expectFramesFrom(const std::vector<float>& x, double from, float f0, std::size_t w = 2048) {
+  PitchDetector detector(clampPitchRange(55, 1200));
+  for (std::size_t at = 0; at + w <= x.size(); at += kPitchHop) {
+    const std::vector<float> window(x.begin() + static_cast<std::ptrdiff_t>(at),
+                                    x.begin() + static_cast<std::ptrdiff_t>(at + w));
+    const PitchResult r = detector.detect(window, rmsOf(window), 48000);
+    if (static_cast<double>(at) / 48000.0 < from) continue;
+    const bool right = r.voiced && std::fabs(r.f0 - f0) <= f0 * 0.01f;
+    EXPECT_TRUE(right) << "window at " << static_cast<double>(at) / 48000.0 << " s: f0 " << r.f0;
+    if (!right) break;
+  }
+}
+
 // A note an octave up may enter while the lower one still rings; the mixture then repeats after
 // the lower note's period, and only the attack tells the new note from a low one whose second
-// partial is strong. Frames run one hop apart as the capture cuts them; every frame from `from`
-// seconds on must report `f0`.
+// partial is strong.
 TEST(PitchDetector, RingCheck) {
   const std::vector<double> g3{0.3, 0.15, 0.09, 0.06};
   const std::vector<double> g4{0.25, 0.1, 0.05, 0.025};
@@ -251,16 +268,35 @@ TEST(PitchDetector, RingCheck) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    PitchDetector detector(clampPitchRange(55, 1200));
-    for (std::size_t at = 0; at + c.w <= c.x.size(); at += kPitchHop) {
-      const std::vector<float> window(c.x.begin() + static_cast<std::ptrdiff_t>(at),
-                                      c.x.begin() + static_cast<std::ptrdiff_t>(at + c.w));
-      const PitchResult r = detector.detect(window, rmsOf(window), 48000);
-      if (static_cast<double>(at) / 48000.0 < c.from) continue;
-      const bool right = r.voiced && std::fabs(r.f0 - c.f0) <= c.f0 * 0.01f;
-      EXPECT_TRUE(right) << "window at " << static_cast<double>(at) / 48000.0 << " s: f0 " << r.f0;
-      if (!right) break;
-    }
+    expectFramesFrom(c.x, c.from, c.f0, c.w);
+  }
+}
+
+// A note keeps the period its attack gave it while nothing attacks again: a plucked note whose
+// odd partials fade first (as a room's reverberation leaves them weaker still) soon repeats after
+// half its period almost as well as after the period, and plain YIN and the octave check then
+// hear it an octave up. A new note that changes the octave without an attack, though, is followed.
+TEST(PitchDetector, HoldCheck) {
+  const std::vector<double> plain{0.5, 0.25, 0.17, 0.12, 0.1, 0.08};
+  const std::vector<double> odd{0.3, 0, 0.25, 0, 0.15};
+  const std::vector<double> even{0, 1, 0, 0.5, 0, 0.3, 0, 0.2};
+  struct Case {
+    const char* name;
+    std::vector<float> x;
+    double from;
+    float f0;
+  };
+  const Case cases[] = {
+      {"G4 whose odd partials fade first, after E4",
+       plucked({{0, 330, plain, 0.8}, {0.75, 392, odd, 0.12}, {0.75, 392, even, 0.8}}, 1.4), 0.8, 392},
+      {"a held G3 moving to G4 without an attack",
+       plucked({{0, 196, plain, 0, 0.75}, {0.75, 392, plain, 0}}, 1.4), 0.8, 392},
+      {"a held G4 moving to G3 without an attack",
+       plucked({{0, 392, plain, 0, 0.75}, {0.75, 196, plain, 0}}, 1.4), 0.8, 196},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    expectFramesFrom(c.x, c.from, c.f0);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 
 #include "core/audio/analysis/small_median.h"
@@ -224,6 +225,34 @@ constexpr float kEvenRise = 6.0f;
 constexpr float kOddKeptLow = 0.7f;
 constexpr float kOddKeptHigh = 1.1f;
 constexpr float kRingHold = 1.5f;
+// The hold. In a room the checks above see what a dry note never shows them: the reverberation
+// keeps earlier partials alive, so that a plucked note whose odd partials fade first (FluidR3's
+// shamisen) soon repeats after half or a quarter of its period about as well as after the period
+// (d[2τ] is 0.05 to 0.5 of d[τ], and the octave check wants 0.05), and a note an octave over the
+// ringing tail of the one before (its sitar) repeats as well after twice its period, the tail
+// filling the partials that the halving check needs absent. Right after the attack, though, the
+// period is clear. So a period heard clearly since the note's last attack is held:
+// - an attack is an energy rise of kAttackRise within a window, and every frame of its rise ends
+//   the hold, so that a bowed or sung attack (slow) is not held at the tail of the note before;
+// - a period is heard clearly when c dips under the threshold there, half the lag does not dip
+//   within kHalfDepth of it (which plain YIN's readings of the sitar's subharmonic do) and twice
+//   the lag lies within the search and dips no deeper than kLongerDepth of it (a period half too
+//   short does);
+// - a later frame reporting a lag 2 to kHeldMultiple times shorter keeps the held period when c
+//   is no deeper at the shorter lag and the partials it cancels are more than a lone partial at
+//   the held fundamental (the octave check's kOddFloor and kSubShare: a new note an octave up
+//   over a ringing lower one shows that lone partial, and an attack besides);
+// - a later frame reporting twice the held period keeps it when c at the held period is within
+//   kHalfDepth of c at the chosen lag, or when what the held period leaves uncancelled has not
+//   risen past kRingHold times its least since the hold began (a new note an octave down brings
+//   its odd partials; a ringing tail only decays);
+// - any other lag ends the hold.
+// Measured on bench/corpus: the solo timbres in the medium room with the laptop band go from
+// 96.0 % of notes right with 12 octave errors to 98.5 % with 5, at 10 dB of hum and fan from
+// 96.6 % / 14 to 98.7 % / 5, and the dry corpus stays at 100 % with none.
+constexpr std::size_t kHeldMultiple = 4;
+constexpr float kLongerDepth = 0.5f;
+
 // Lags of one sound: within 1/32 (about a quarter tone) of each other.
 constexpr std::size_t kLagTolerance = 32;
 
@@ -331,6 +360,7 @@ void PitchDetector::reset() {
   m_historyCount = 0;
   m_levelCount = 0;
   m_ring = Levels{};
+  m_held = 0;
 }
 
 PitchResult PitchDetector::unvoiced() {
@@ -442,6 +472,67 @@ bool PitchDetector::ringCheck(std::size_t w, std::size_t tau, std::size_t tauMin
   return m_ring.lag != 0;
 }
 
+std::size_t PitchDetector::dipNear(std::size_t lag, std::size_t tauMax) const {
+  const float* c = m_normalised.data();
+  const std::size_t reach = lag / kLagTolerance;
+  if (lag + reach + 1 >= tauMax) return 0;
+  std::size_t dip = lag - reach;
+  for (std::size_t k = dip + 1; k <= lag + reach; ++k) {
+    if (c[k] < c[dip]) dip = k;
+  }
+  return dip;
+}
+
+float PitchDetector::uncancelled(std::size_t w, std::size_t lag, std::size_t tauMax) const {
+  return m_difference[lag] / (4.0f * static_cast<float>(w - tauMax));
+}
+
+std::size_t PitchDetector::heldPeriod(std::size_t w, std::size_t tau, std::size_t period, std::size_t tauMax) const {
+  const float* c = m_normalised.data();
+  const std::size_t held = dipNear(m_held, tauMax);
+  if (held == 0) return 0;
+  if (sameLag(period, 2 * m_held)) {
+    const bool deep = c[held] <= kHalfDepth * c[tau];
+    return deep || uncancelled(w, held, tauMax) <= kRingHold * m_heldUncancelled ? held : 0;
+  }
+  for (std::size_t n = 2; n <= kHeldMultiple; ++n) {
+    if (!sameLag(n * period, m_held)) continue;
+    if (!(c[held] <= c[period] && c[period] >= kOddFloor)) return 0;
+    const float sub = partialMeanSquares<1>(m_padded.data(), w, {1.0 / static_cast<double>(held)})[0];
+    return sub <= kSubShare * uncancelled(w, period, tauMax) ? held : 0;
+  }
+  return 0;
+}
+
+bool PitchDetector::clearlyHeard(std::size_t tau, std::size_t period, std::size_t tauMax) const {
+  const float* c = m_normalised.data();
+  const std::size_t longer = dipNear(2 * period, tauMax);
+  const bool halfWorse = !(c[halfLag(c, period)] <= kHalfDepth * c[tau]);
+  return c[tau] < m_threshold && halfWorse && longer != 0 && c[longer] >= kLongerDepth * c[tau];
+}
+
+std::size_t PitchDetector::holdCheck(std::size_t w, std::size_t tau, std::size_t period, std::size_t tauMax) {
+  // The newest levels are this frame's (ringCheck keeps them); a window back lies the sound before.
+  const std::size_t window = w / kPitchHop;
+  if (m_levelCount <= window || framesBack(1).energy >= kAttackRise * framesBack(1 + window).energy) m_held = 0;
+  std::size_t kept = 0;
+  if (m_held != 0 && !sameLag(period, m_held)) {
+    kept = heldPeriod(w, tau, period, tauMax);
+    m_held = kept;
+  }
+  if (m_held == 0 && clearlyHeard(tau, period, tauMax)) {
+    m_held = period;
+    m_heldUncancelled = std::numeric_limits<float>::infinity();
+  }
+  if (m_held != 0) {
+    if (kept == 0) m_held = period;
+    if (const std::size_t dip = dipNear(m_held, tauMax); dip != 0) {
+      m_heldUncancelled = std::min(m_heldUncancelled, uncancelled(w, dip, tauMax));
+    }
+  }
+  return kept;
+}
+
 PitchResult PitchDetector::detect(std::span<const float> window, float rms, float sampleRate) {
   if (!std::isfinite(rms) || rms < 0.004f) return unvoiced();  // overflowing samples give no level
 
@@ -479,19 +570,23 @@ PitchResult PitchDetector::detect(std::span<const float> window, float rms, floa
   }
 
   // The lag refined below may hold several periods; the period is the refined lag over them.
-  float periods = 1.0f;
+  std::size_t periods = 1;
   const std::size_t shortest = shortestPeriod(w, tau, tauMin);
   if (shortest != tau) {
     // In noise every multiple of the period dips about as deep, and the longest of them that was
     // chosen gives the period with the least error: it stays the lag that is refined.
-    periods = static_cast<float>((tau + shortest / 2) / shortest);
+    periods = (tau + shortest / 2) / shortest;
     ringCheck(w, shortest, tauMin, tauMax);
   } else {
     const std::size_t checked = octaveCheck(w, tau, tauMax);
     tau = checked != tau ? checked : halvingCheck(w, tau, tauMin);
     // Under a ring the mixture repeats exactly after τ, two periods of the new note: its dip
     // gives the finer period, while the dip at τ/2 is shallow and skewed by the ring.
-    if (ringCheck(w, tau, tauMin, tauMax)) periods = 2.0f;
+    if (ringCheck(w, tau, tauMin, tauMax)) periods = 2;
+  }
+  if (const std::size_t held = holdCheck(w, tau, (tau + periods / 2) / periods, tauMax); held != 0) {
+    tau = held;
+    periods = 1;
   }
 
   float refined = static_cast<float>(tau);
@@ -500,7 +595,7 @@ PitchResult PitchDetector::detect(std::span<const float> window, float rms, floa
     if (std::fabs(den) >= 1.1920929e-7f) refined = static_cast<float>(tau) + (c[tau + 1] - c[tau - 1]) / den;
   }
 
-  const float f = sampleRate * periods / refined;
+  const float f = sampleRate * static_cast<float>(periods) / refined;
   if (f < m_range.minHz || f > m_range.maxHz) return unvoiced();
 
   const float conf = std::min(std::max(1.0f - c[tau], 0.0f), 1.0f);

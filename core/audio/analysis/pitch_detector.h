@@ -45,8 +45,10 @@ void differenceByFft(Autocorrelation& correlation, const float* x, std::size_t w
 // threshold, an octave check (the longer period when the shorter one is only its even
 // partials) and its mirror (the shorter period when the longer one has no odd partials at f and
 // 3f), a ring check over the last frames (the shorter period when a new note an octave up
-// enters over the release of the lower one), parabolic refinement, range check and a median over
-// the last five voiced frames. Scratch memory grows on the first frames and is then reused.
+// enters over the release of the lower one), a hold (the period heard clearly since the note's
+// attack, where a room's reverberation later makes another octave repeat as well), parabolic
+// refinement, range check and a median over the last five voiced frames. Scratch memory grows on
+// the first frames and is then reused.
 class PitchDetector {
  public:
   explicit PitchDetector(PitchRange range);
@@ -64,6 +66,11 @@ class PitchDetector {
   std::size_t octaveCheck(std::size_t w, std::size_t tau, std::size_t tauMax) const;
   std::size_t halvingCheck(std::size_t w, std::size_t tau, std::size_t tauMin) const;
   bool ringCheck(std::size_t w, std::size_t tau, std::size_t tauMin, std::size_t tauMax);
+  std::size_t holdCheck(std::size_t w, std::size_t tau, std::size_t period, std::size_t tauMax);
+  std::size_t heldPeriod(std::size_t w, std::size_t tau, std::size_t period, std::size_t tauMax) const;
+  std::size_t dipNear(std::size_t lag, std::size_t tauMax) const;
+  bool clearlyHeard(std::size_t tau, std::size_t period, std::size_t tauMax) const;
+  float uncancelled(std::size_t w, std::size_t lag, std::size_t tauMax) const;
 
   // One voiced frame at its lag τ: the mean square of the span d sums over and that of the
   // partials which the half period τ/2 cancels, the odd partials of τ.
@@ -90,6 +97,10 @@ class PitchDetector {
   // The lag whose odd partials are the release of an earlier note under a new one, and their
   // level when that was found; lag 0 when no such release is followed.
   Levels m_ring;
+  // The period (a lag) the note has held since its attack, clearly heard; 0 when none is held.
+  std::size_t m_held = 0;
+  // The least mean square of the partials the held period left uncancelled while it was held.
+  float m_heldUncancelled = 0;
   std::vector<float> m_padded;
   std::vector<float> m_difference;
   std::vector<float> m_normalised;
