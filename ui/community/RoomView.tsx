@@ -1,14 +1,14 @@
 // Inside a room: who is in it and what they play now, the shared countdown, and the exercise
 // once the countdown ends.
-import { useEffect, useRef, useState } from 'react';
+import { useEffect, useMemo, useRef, useState } from 'react';
 import { instrumentById } from '../model/instruments';
 import { defaultSpelling, noteLabel } from '../model/notes';
 import { curriculum } from '../practice/curriculum/shippedContent';
-import type { PlayExercise as PlayRecord } from '../practice/curriculum/types';
 import { PlayExercise } from '../practice/play/PlayExercise';
 import { translate } from '../practice/strings';
 import { useSettings } from '../practice/widgets/useStore';
 import { callWithAccount } from './accountStore';
+import { roomExercise } from './roomExercise';
 import { useCountdown, useDefaultMicrophone, useReading, useRoomPolling } from './roomHooks';
 import { clockOffset, memberRows, readRoom, type Room, type Row } from './rooms';
 import type { ServiceResult } from './service';
@@ -26,15 +26,6 @@ function MemberRow({ row }: { row: Row }) {
       {member.score !== undefined && <strong data-score>{member.score}</strong>}
     </div>
   );
-}
-
-/**
- * The room's exercise when this application has it as a play exercise, whichever instrument it
- * was written for: a room takes members on different instruments, and each plays it on their own.
- */
-function roomExercise(exerciseId: string | undefined): PlayRecord | undefined {
-  const exercise = exerciseId === undefined ? undefined : curriculum.exerciseById(exerciseId);
-  return exercise?.type === 'play' && !exercise.devOnly ? exercise : undefined;
 }
 
 /** The room's kind, and the exercise it plays unless everyone plays freely. */
@@ -72,13 +63,13 @@ interface RoomViewProps {
 }
 
 export function RoomView({ initial, onFailure, onLeave }: RoomViewProps) {
-  const { refA4 } = useSettings();
+  const { refA4, instrumentId } = useSettings();
   const [room, setRoom] = useState(initial);
   const [listening, setListening] = useState(false);
   // The records of room_create and room_join leave the offset at 0 until a poll answers.
   const offset = useRef(0);
   const reading = useReading(refA4);
-  const exercise = roomExercise(room.exerciseId);
+  const exercise = useMemo(() => roomExercise(room.exerciseId, instrumentById(instrumentId)), [room.exerciseId, instrumentId]);
   const take = (next: Room) => {
     offset.current = clockOffset(next.serverNow, Date.now());
     setRoom(next);
