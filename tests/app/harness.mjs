@@ -269,6 +269,28 @@ export async function openScreen(driver, route, selector) {
   if (!found) throw new Error(`${route}: ${selector} did not appear`);
 }
 
+// WebKitWebDriver takes an element's picture from the next frame the page presents, and a still
+// page presents none: one pixel in the corner changes on every frame meanwhile.
+/** The element's picture (`locator` as findElement takes it), as base64 PNG. */
+export async function paintedScreenshot(driver, locator) {
+  await driver.executeScript(`
+    const tick = document.createElement('div');
+    tick.id = 'render-tick';
+    tick.style.cssText = 'position: fixed; left: 0; top: 0; width: 1px; height: 1px; z-index: 1001;';
+    document.body.append(tick);
+    const step = (time) => {
+      if (!tick.isConnected) return;
+      tick.style.background = Math.floor(time / 16) % 2 ? '#fff' : '#fefefe';
+      requestAnimationFrame(step);
+    };
+    requestAnimationFrame(step);`);
+  try {
+    return await driver.findElement(locator).takeScreenshot();
+  } finally {
+    await driver.executeScript("document.getElementById('render-tick').remove()");
+  }
+}
+
 /** Clicks the first button (within `scope`) whose text is `text`; false when there is none. */
 export function clickButton(driver, text, scope = 'button') {
   return driver.executeScript(`

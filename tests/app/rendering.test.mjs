@@ -10,7 +10,7 @@ import * as fontkit from 'fontkit';
 import { PNG } from 'pngjs';
 import { By } from 'selenium-webdriver';
 import {
-  freshHome, isMainWindow, openSession, screenColours, sleep, startApp, visibleWindows, windowGeometry,
+  freshHome, isMainWindow, openSession, paintedScreenshot, screenColours, sleep, startApp, visibleWindows, windowGeometry,
 } from './harness.mjs';
 
 // Words that came apart: "من", "عليّ", "مسافات", "دستان", "سنت", "تون".
@@ -90,26 +90,8 @@ async function drawBoth(driver, installed, weight) {
   installed.toString('base64'), weight, sentence);
 }
 
-// WebKitWebDriver takes an element's picture from the next frame the page presents, and a still
-// page presents none: one pixel in the corner, outside both lines, changes on every frame meanwhile.
 async function shot(driver, id) {
-  await driver.executeScript(`
-    const tick = document.createElement('div');
-    tick.id = 'render-tick';
-    tick.style.cssText = 'position: fixed; left: 0; top: 0; width: 1px; height: 1px; z-index: 1001;';
-    document.body.append(tick);
-    const step = (time) => {
-      if (!tick.isConnected) return;
-      tick.style.background = Math.floor(time / 16) % 2 ? '#fff' : '#fefefe';
-      requestAnimationFrame(step);
-    };
-    requestAnimationFrame(step);`);
-  try {
-    const png = await driver.findElement(By.id(id)).takeScreenshot();
-    return PNG.sync.read(Buffer.from(png, 'base64'));
-  } finally {
-    await driver.executeScript("document.getElementById('render-tick').remove()");
-  }
+  return PNG.sync.read(Buffer.from(await paintedScreenshot(driver, By.id(id)), 'base64'));
 }
 
 /** Pixels whose colour differs by more than a faint edge shade, per pixel inked in either line. */

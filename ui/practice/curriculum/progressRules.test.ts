@@ -13,14 +13,14 @@ describe('unitProgress', () => {
     { id: 'u2', titleAr: 'ج', lessons: [] },
     { id: 'u3', titleAr: 'د', lessons: ['d1'].map(lesson) },
   ];
-  it.each<[string, string[], [number, string][]]>([
-    ['nothing done: the student is in the first unit', [], [[0, 'current'], [0, 'ahead'], [0, 'ahead']]],
-    ['the first unit finished: on to the second', ['a1', 'a2'], [[2, 'done'], [0, 'current'], [0, 'ahead']]],
-    ['half of the second', ['a1', 'a2', 'b1'], [[2, 'done'], [1, 'current'], [0, 'ahead']]],
-    ['a unit showing no lesson is passed over', ['a1', 'a2', 'b1', 'b2', 'b3'], [[2, 'done'], [3, 'done'], [0, 'current']]],
-    ['everything done', ['a1', 'a2', 'b1', 'b2', 'b3', 'd1'], [[2, 'done'], [3, 'done'], [1, 'done']]],
-  ])('%s', (_name, done, expected) => {
-    const progress = unitProgress(units, (id) => (done.includes(id) ? 'done' : 'inProgress'));
+  it.each<[string, string[], string | undefined, [number, string][]]>([
+    ['nothing done: the student is in the first unit', [], 'u0', [[0, 'current'], [0, 'ahead'], [0, 'ahead']]],
+    ["the first unit's lessons done but an exercise of it still to pass: still there", ['a1', 'a2'], 'u0', [[2, 'current'], [0, 'ahead'], [0, 'ahead']]],
+    ['half of the second', ['a1', 'a2', 'b1'], 'u1', [[2, 'done'], [1, 'current'], [0, 'ahead']]],
+    ['a unit showing no lesson is passed over', ['a1', 'a2', 'b1', 'b2', 'b3'], 'u3', [[2, 'done'], [3, 'done'], [0, 'current']]],
+    ['nowhere to continue: everything done', ['a1', 'a2', 'b1', 'b2', 'b3', 'd1'], undefined, [[2, 'done'], [3, 'done'], [1, 'done']]],
+  ])('%s', (_name, done, current, expected) => {
+    const progress = unitProgress(units, (id) => (done.includes(id) ? 'done' : 'inProgress'), current);
     expect(progress.map((u) => u.unitId)).toEqual(['u0', 'u1', 'u3']);
     expect(progress.map((u) => [u.done, u.stage])).toEqual(expected);
     expect(progress.map((u) => u.total)).toEqual([2, 3, 1]);

@@ -35,18 +35,19 @@ export interface UnitProgress {
 }
 
 /**
- * Lessons done of each unit's shown lessons; the student is in the first unit with a lesson not
- * done (lessons open in order, so every unit before it is done). Units showing no lesson are left out.
+ * Lessons done of each unit's shown lessons. The student is in the unit of the step to continue
+ * with (every unit before it is finished, since that step is the first unfinished one); with no
+ * such step everything is done. Units showing no lesson are left out.
  */
 export function unitProgress(
   units: readonly { id: string; titleAr: string; lessons: readonly Lesson[] }[],
   statusOf: (lessonId: string) => LessonStatus,
+  currentUnitId: string | undefined,
 ): UnitProgress[] {
   const shown = units.filter((u) => u.lessons.length > 0);
-  const counts = shown.map((u) => u.lessons.filter((l) => statusOf(l.id) === 'done').length);
-  const current = shown.findIndex((u, i) => counts[i] < u.lessons.length);
+  const current = shown.findIndex((u) => u.id === currentUnitId);
   return shown.map((u, i) => ({
-    unitId: u.id, titleAr: u.titleAr, done: counts[i], total: u.lessons.length,
+    unitId: u.id, titleAr: u.titleAr, done: u.lessons.filter((l) => statusOf(l.id) === 'done').length, total: u.lessons.length,
     stage: current < 0 || i < current ? 'done' : i === current ? 'current' : 'ahead',
   }));
 }

@@ -101,6 +101,7 @@ export function JourneyScreen({ navigate }: ScreenProps) {
   const units = unitProgress(
     curriculum.units.map((unit) => ({ ...unit, lessons: curriculum.unitLessonsFor(unit, instrumentId) })),
     progressStore.lessonStatus,
+    next?.lesson.unit,
   );
   return (
     <div className="screen curriculum journey-screen">
