@@ -12,7 +12,8 @@ cmake --build "$build" --target ludara-service service_load count_allocations >/
 work=$(mktemp -d /tmp/ludara-allocations-XXXXXX)
 service=
 finish() {
-  [ -n "$service" ] && kill "$service" 2>/dev/null && wait "$service" 2>/dev/null
+  # The service ends on the signal with a status of its own, which must not end this cleanup.
+  [ -n "$service" ] && kill "$service" 2>/dev/null && wait "$service" 2>/dev/null || true
   rm -rf "$work"
 }
 trap finish EXIT

@@ -13,7 +13,8 @@ cmake --build "$build" --target ludara-service ludara-service-admin service_atta
 work=$(mktemp -d /tmp/ludara-attacks-XXXXXX)
 service=
 finish() {
-  [ -n "$service" ] && kill "$service" 2>/dev/null && wait "$service" 2>/dev/null
+  # The service ends on the signal with a status of its own, which must not end this cleanup.
+  [ -n "$service" ] && kill "$service" 2>/dev/null && wait "$service" 2>/dev/null || true
   rm -rf "$work"
 }
 trap finish EXIT
