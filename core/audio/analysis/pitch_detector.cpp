@@ -239,9 +239,11 @@ constexpr float kRingHold = 1.5f;
 //   the lag lies within the search and dips no deeper than kLongerDepth of it (a period half too
 //   short does);
 // - a later frame reporting a lag 2 to kHeldMultiple times shorter keeps the held period when c
-//   is no deeper at the shorter lag and the partials it cancels are more than a lone partial at
-//   the held fundamental (the octave check's kOddFloor and kSubShare: a new note an octave up
-//   over a ringing lower one shows that lone partial, and an attack besides);
+//   is no deeper at the shorter lag, the partials it cancels are more than a lone partial at the
+//   held fundamental (the octave check's kOddFloor and kSubShare: a new note an octave up over a
+//   ringing lower one shows that lone partial) and the sound has not grown past kGrowthHeld times
+//   its energy when the hold began (a bowed note an octave up swells in without an attack; the
+//   cello's leaps did so);
 // - a later frame reporting twice the held period keeps it when c at the held period is within
 //   kHalfDepth of c at the chosen lag, or when what the held period leaves uncancelled has not
 //   risen past kRingHold times its least since the hold began (a new note an octave down brings
@@ -252,6 +254,7 @@ constexpr float kRingHold = 1.5f;
 // 96.6 % / 14 to 98.7 % / 5, and the dry corpus stays at 100 % with none.
 constexpr std::size_t kHeldMultiple = 4;
 constexpr float kLongerDepth = 0.5f;
+constexpr float kGrowthHeld = 1.5f;
 
 // Lags of one sound: within 1/32 (about a quarter tone) of each other.
 constexpr std::size_t kLagTolerance = 32;
@@ -497,7 +500,8 @@ std::size_t PitchDetector::heldPeriod(std::size_t w, std::size_t tau, std::size_
   }
   for (std::size_t n = 2; n <= kHeldMultiple; ++n) {
     if (!sameLag(n * period, m_held)) continue;
-    if (!(c[held] <= c[period] && c[period] >= kOddFloor)) return 0;
+    const bool fading = framesBack(1).energy <= kGrowthHeld * m_heldEnergy;
+    if (!(fading && c[held] <= c[period] && c[period] >= kOddFloor)) return 0;
     const float sub = partialMeanSquares<1>(m_padded.data(), w, {1.0 / static_cast<double>(held)})[0];
     return sub <= kSubShare * uncancelled(w, period, tauMax) ? held : 0;
   }
@@ -523,6 +527,7 @@ std::size_t PitchDetector::holdCheck(std::size_t w, std::size_t tau, std::size_t
   if (m_held == 0 && clearlyHeard(tau, period, tauMax)) {
     m_held = period;
     m_heldUncancelled = std::numeric_limits<float>::infinity();
+    m_heldEnergy = framesBack(1).energy;
   }
   if (m_held != 0) {
     if (kept == 0) m_held = period;

@@ -101,6 +101,8 @@ class PitchDetector {
   std::size_t m_held = 0;
   // The least mean square of the partials the held period left uncancelled while it was held.
   float m_heldUncancelled = 0;
+  // The energy of the frame whose period is held.
+  float m_heldEnergy = 0;
   std::vector<float> m_padded;
   std::vector<float> m_difference;
   std::vector<float> m_normalised;
