@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string_view>
+#include <vector>
 
 #include "core/bridge/json.h"
 #include "core/shell/windows.h"
@@ -64,6 +65,42 @@ void onDownloadFinished(WebKitDownload* download, gpointer data) {
                                                       g_object_get_data(object, kCancelled) != nullptr);
 }
 
+void onOpenChosen(GtkNativeDialog* dialog, gint response, gpointer data) {
+  auto* request = static_cast<WebKitFileChooserRequest*>(data);
+  GSList* chosen = response == GTK_RESPONSE_ACCEPT ? gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog)) : nullptr;
+  if (chosen != nullptr) {
+    std::vector<const char*> paths;
+    for (GSList* item = chosen; item != nullptr; item = item->next) paths.push_back(static_cast<const char*>(item->data));
+    paths.push_back(nullptr);
+    webkit_file_chooser_request_select_files(request, paths.data());
+    g_slist_free_full(chosen, g_free);
+  } else {
+    webkit_file_chooser_request_cancel(request);
+  }
+  g_object_unref(request);
+  g_object_unref(dialog);
+}
+
+// The page's file input, answered with the same kind of dialog as the save: WebKit's own dialog
+// has an English title, and closing it with the keyboard left GTK a key event for a window it had
+// already unrealized ("gtk_widget_event: assertion 'WIDGET_REALIZED_FOR_EVENT…' failed").
+gboolean onRunFileChooser(WebKitWebView* view, WebKitFileChooserRequest* request, gpointer) {
+  GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+      "فتح ملف", GTK_IS_WINDOW(window) ? GTK_WINDOW(window) : nullptr, GTK_FILE_CHOOSER_ACTION_OPEN, "افتح", "إلغاء");
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  gtk_file_chooser_set_select_multiple(chooser, webkit_file_chooser_request_get_select_multiple(request));
+  if (GtkFileFilter* filter = webkit_file_chooser_request_get_mime_types_filter(request)) {
+    gtk_file_chooser_add_filter(chooser, filter);
+  }
+  const char* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+  gtk_file_chooser_set_current_folder(chooser, documents ? documents : g_get_home_dir());
+  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+  g_signal_connect(dialog, "response", G_CALLBACK(onOpenChosen), g_object_ref(request));
+  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+  return TRUE;  // the request is answered when the dialog is
+}
+
 gboolean onDecideDestination(WebKitDownload* download, gchar* suggestedName, gpointer data) {
   askWhereToSave(download, suggestedName, static_cast<const FileTransfer*>(data)->view());
   return TRUE;  // the destination is set, or the download cancelled, when the dialog is answered
@@ -100,6 +137,7 @@ void FileTransfer::reportSaved(const char* path, bool cancelled) const {
 
 FileTransfer::FileTransfer(WebKitWebContext* context, WebKitWebView* view) : m_view(view) {
   g_signal_connect(context, "download-started", G_CALLBACK(onDownloadStarted), this);
+  g_signal_connect(view, "run-file-chooser", G_CALLBACK(onRunFileChooser), nullptr);
 }
 
 }  // namespace ludara::shell

@@ -16,8 +16,8 @@ bool isPageMade(const char* uri);
 // written where the student chooses in GTK's save dialog, and nothing is written when the dialog
 // is cancelled; any other download is refused. When a download of the page ends, the page hears
 // `file://saved` with `path` (where it was written, or null) and `cancelled` (the student closed
-// the dialog), so it can say where the file went. (File inputs need nothing here: WebKit answers
-// them with GTK's open dialog.) Main thread; lives as long as the context and the view.
+// the dialog), so it can say where the file went. File inputs of the view are answered with GTK's
+// open dialog, in the interface's language. Main thread; lives as long as the context and the view.
 class FileTransfer {
  public:
   FileTransfer(WebKitWebContext* context, WebKitWebView* view);

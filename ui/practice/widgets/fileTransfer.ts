@@ -20,12 +20,20 @@ export function openTextFile(accept = '.json,application/json'): Promise<string 
     const input = document.createElement('input');
     input.type = 'file';
     input.accept = accept;
+    // In the page while the dialog is open: the application's web view may collect an input that
+    // nothing holds, and the student's choice then never arrives.
+    input.hidden = true;
+    document.body.append(input);
     input.addEventListener('change', () => {
+      input.remove();
       const file = input.files?.[0];
       if (!file) return resolve(undefined);
       file.text().then(resolve, reject);
     });
-    input.addEventListener('cancel', () => resolve(undefined));
+    input.addEventListener('cancel', () => {
+      input.remove();
+      resolve(undefined);
+    });
     input.click();
   });
 }
