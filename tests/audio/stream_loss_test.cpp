@@ -170,7 +170,8 @@ TEST(StreamLoss, TheOutputOpensAgainOnTheNextNeedOnceTheServerIsBack) {
 
   rig.engine->handle(StartListening{std::nullopt});
   EXPECT_TRUE(rig.engine->listening());
-  rig.feed(testing::sine(440, 0.5, 4096));
+  // Another pitch than the tone's: the tone's own, heard while it sounds, is its echo.
+  rig.feed(testing::sine(300, 0.5, 4096));
   EXPECT_FALSE(rig.sink->take(kPitchFrameEvent).empty());
 }
 
