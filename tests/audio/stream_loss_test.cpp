@@ -170,8 +170,7 @@ TEST(StreamLoss, TheOutputOpensAgainOnTheNextNeedOnceTheServerIsBack) {
 
   rig.engine->handle(StartListening{std::nullopt});
   EXPECT_TRUE(rig.engine->listening());
-  // Another pitch than the tone's: the tone's own, heard while it sounds, is its echo.
-  rig.feed(testing::sine(300, 0.5, 4096));
+  rig.feed(testing::sine(440, 0.5, 4096));
   EXPECT_FALSE(rig.sink->take(kPitchFrameEvent).empty());
 }
 

@@ -57,13 +57,11 @@ CaptureState::CaptureState(std::string deviceName, float sampleRate, const Strea
       m_ring(static_cast<std::size_t>(std::floor(2.0 * static_cast<double>(sampleRate))), &captureDropCounter()),
       m_timing(sampleRate, kInputLateConfirmations, engineOrigin),
       m_input(config.format, config.channels, m_ring, m_timing.stamps()),
-      m_echo(sampleRate, m_ring.capacity() + 2 * kLowWindow),
       m_pitch(clampPitchRange(settings.minHz, settings.maxHz)),
       m_onset(std::in_place, settings.onsetFloor, settings.onsetSensitivity) {
   const auto room = static_cast<std::size_t>(2.0 * static_cast<double>(sampleRate));
   m_pitchBuffer.reserve(room);
   m_onsetBuffer.reserve(room);
-  m_fresh.reserve(m_ring.capacity());
 }
 
 CaptureState::~CaptureState() { m_stream.reset(); }
@@ -85,35 +83,15 @@ std::size_t CaptureState::chooseWindow() const {
   return kBaseWindow;
 }
 
-void CaptureState::takeSamples() {
-  m_fresh.clear();
-  m_ring.drain([this](float s) { m_fresh.push_back(s); });
-  m_timing.update();
-  const std::uint64_t first = m_pitchPosition + m_pitchBuffer.size();
-  for (std::size_t i = 0; i < m_fresh.size(); ++i) {
-    const float s = m_echo.filter(m_fresh[i], sampleTime(first + i));
+void CaptureState::analyse(double latencySeconds, AnalysisSink& sink) {
+  m_ring.drain([this](float s) {
     m_pitchBuffer.push(s);
     m_onsetBuffer.push(s);
-  }
-}
-
-bool CaptureState::heldOnset(double t) const {
-  for (const OnsetWindow& window : m_onsetWindows) {
-    if (window.t == t) return window.held;
-  }
-  return false;
-}
-
-void CaptureState::analyse(double latencySeconds, AnalysisSink& sink) {
-  takeSamples();
+  });
+  m_timing.update();
 
   const std::size_t w = chooseWindow();
   while (m_pitchBuffer.size() >= w) {
-    if (!m_echo.hears(m_pitchPosition, w)) {
-      m_pitchBuffer.consume(kHop);
-      m_pitchPosition += kHop;
-      continue;
-    }
     const std::span<const float> window(m_pitchBuffer.data(), w);
     float squares = 0.0f;
     for (const float s : window) squares += s * s;
@@ -130,10 +108,8 @@ void CaptureState::analyse(double latencySeconds, AnalysisSink& sink) {
   while (m_onsetBuffer.size() >= OnsetDetector::kWindow) {
     m_onsetPosition += kHop;
     const double t = sampleTime(m_onsetPosition) - latencySeconds;
-    const bool held = !m_echo.hears(m_onsetPosition - kHop, OnsetDetector::kWindow);
-    m_onsetWindows[m_onsetWindowCount++ % m_onsetWindows.size()] = OnsetWindow{t, held};
     const auto onset = m_onset->process(std::span<const float>(m_onsetBuffer.data(), OnsetDetector::kWindow), t);
-    if (onset && !heldOnset(onset->t)) sink.onset(*onset);
+    if (onset) sink.onset(*onset);
     m_onsetBuffer.consume(kHop);
   }
 }

@@ -1,5 +1,4 @@
 #pragma once
-#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -7,10 +6,8 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "core/audio/devices/audio_host.h"
-#include "core/audio/analysis/echo_guard.h"
 #include "core/audio/analysis/stream_clock.h"
 #include "core/audio/analysis/onset_detector.h"
 #include "core/audio/analysis/pitch_detector.h"
@@ -77,10 +74,6 @@ class CaptureState {
 
   // The largest slip of the stream's clock since the last call, in seconds.
   double takeSlip() { return m_timing.clock().takeSlip(); }
-  // A sound of the engine's own that may come back into the microphone (EchoGuard::expect).
-  void expectEcho(double start, double seconds, float hz, double latency) {
-    m_echo.expect(start, seconds, hz, latency);
-  }
 
   const std::string& deviceName() const { return m_deviceName; }
   float sampleRate() const { return m_sampleRate; }
@@ -88,10 +81,6 @@ class CaptureState {
 
  private:
   std::size_t chooseWindow() const;
-  // Moves the captured samples, filtered, into both analysis buffers.
-  void takeSamples();
-  // Whether an onset the detector reports was found in a window the echo guard holds back.
-  bool heldOnset(double t) const;
   // Engine seconds at which sample `position` was captured.
   double sampleTime(std::uint64_t position) const;
 
@@ -100,8 +89,6 @@ class CaptureState {
   SpscRing<float> m_ring;
   StreamTiming m_timing;
   CaptureInput m_input;
-  EchoGuard m_echo;
-  std::vector<float> m_fresh;
   double m_offset = 0;
   SampleBuffer m_pitchBuffer;
   SampleBuffer m_onsetBuffer;
@@ -111,14 +98,6 @@ class CaptureState {
   float m_previousF0 = 0;
   PitchDetector m_pitch;
   std::optional<OnsetDetector> m_onset;
-  // The latest onset windows' times and whether the echo guard held them back: the detector
-  // reports an onset a few windows after the one that peaked.
-  struct OnsetWindow {
-    double t = 0;
-    bool held = false;
-  };
-  std::array<OnsetWindow, 8> m_onsetWindows{};
-  std::size_t m_onsetWindowCount = 0;
   std::unique_ptr<Stream> m_stream;  // last: destroyed first, before the ring it writes into
 };
 

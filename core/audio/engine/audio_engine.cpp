@@ -173,10 +173,6 @@ std::optional<std::string> AudioEngine::ensureOutput() {
 void AudioEngine::forwardSounds() {
   if (!m_output) return;
   m_output->drainSounds([&](const SoundRecord& sound, double t) {
-    // The probe is left alone: the latency measurement listens for it.
-    if (m_capture && sound.kind != SoundRecord::Kind::Probe) {
-      m_capture->expectEcho(t, static_cast<double>(sound.length) / m_output->sampleRate(), sound.hz, m_latency);
-    }
     switch (sound.kind) {
       case SoundRecord::Kind::Beat:
         noteSlips();
