@@ -125,9 +125,10 @@ export async function startUi(options = {}) {
   return {
     baseUrl: dev.baseUrl,
     context: browser.context,
-    async open(path, { readySelector } = {}) {
+    async open(path, { readySelector, store } = {}) {
       const page = await browser.context.newPage();
       const problems = watchPage(page, dev.baseUrl);
+      if (store) await seedStore(page, store);
       await page.goto(dev.baseUrl + path);
       if (readySelector) await page.waitForSelector(readySelector, { timeout: 60_000 });
       return { page, problems };
@@ -139,14 +140,23 @@ export async function startUi(options = {}) {
   };
 }
 
-/** The whole shell on a fresh page with an empty store holding only the given settings. */
-export async function openShell(ui, settings = {}) {
-  const opened = await ui.open('/index.html');
-  await opened.page.evaluate((stored) => {
+/**
+ * Puts the given progress store in place of whatever the browser holds before the page's first
+ * load, so that the UI loads once rather than once to reach the storage and again to read it.
+ * Only the tab's first load is seeded: a reload later in a test sees what the page kept.
+ */
+export async function seedStore(page, store) {
+  await page.addInitScript((stored) => {
+    if (sessionStorage.getItem('ludara-test-seeded')) return;
+    sessionStorage.setItem('ludara-test-seeded', '1');
     localStorage.clear();
-    localStorage.setItem('ludara/v1', JSON.stringify({ settings: stored }));
-  }, settings);
-  await opened.page.reload();
+    localStorage.setItem('ludara/v1', JSON.stringify(stored));
+  }, store);
+}
+
+/** The whole shell on a fresh page with a store holding only the given settings and records. */
+export async function openShell(ui, settings = {}, records = {}) {
+  const opened = await ui.open('/index.html', { store: { settings, ...records } });
   await opened.page.waitForSelector('.sidebar');
   return opened;
 }

@@ -19,12 +19,7 @@ after(async () => {
 
 /** A page on the journey with an empty store and the given instrument chosen. */
 async function openJourney(instrumentId) {
-  const opened = await ui.open('/index.html');
-  await opened.page.evaluate((id) => {
-    localStorage.clear();
-    localStorage.setItem('ludara/v1', JSON.stringify({ settings: { instrumentId: id } }));
-  }, instrumentId);
-  await opened.page.reload();
+  const opened = await ui.open('/index.html', { store: { settings: { instrumentId } } });
   await opened.page.waitForSelector('.lesson-card');
   return opened;
 }

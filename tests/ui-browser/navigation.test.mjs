@@ -110,9 +110,13 @@ test('every screen opens at its top with focus on its heading, the journey at th
     await go(page, { nav: 'journey' });
     assert.equal(await mainScroll(page), place, `${size.name}: back on the journey at the last place`);
     assert.equal(await focusedHeading(page), 'رحلة التعلّم', size.name);
-    await page.locator('.lesson-card[data-lesson="u0-l1-staff"]').click();
+    // Where the first lesson's card shows: the map of the units above it may push it out of view.
+    const lesson = page.locator('.lesson-card[data-lesson="u0-l1-staff"]');
+    await lesson.scrollIntoViewIfNeeded();
+    const atLesson = await mainScroll(page);
+    await lesson.click();
     await page.locator('.back-button').click();
-    assert.equal(await mainScroll(page), place, `${size.name}: back from a lesson at the last place`);
+    assert.equal(await mainScroll(page), atLesson, `${size.name}: back from a lesson at the last place`);
     assert.deepEqual(problems, { errors: [], consoleErrors: [], cspViolations: [], externalRequests: [] }, size.name);
     await page.close();
   }

@@ -23,12 +23,7 @@ const noProblems = { errors: [], consoleErrors: [], cspViolations: [], externalR
 
 /** The exercise opened from the journey's practice set, as a student would, with an empty store. */
 async function openExercise(instrumentId, exerciseId) {
-  const opened = await ui.open('/index.html');
-  await opened.page.evaluate((id) => {
-    localStorage.clear();
-    localStorage.setItem('ludara/v1', JSON.stringify({ settings: { instrumentId: id } }));
-  }, instrumentId);
-  await opened.page.reload();
+  const opened = await ui.open('/index.html', { store: { settings: { instrumentId } } });
   await opened.page.locator(`.practice-item[data-exercise="${exerciseId}"]`).click();
   await opened.page.waitForSelector(`.exercise-frame[data-exercise="${exerciseId}"] .play-exercise`);
   return opened;

@@ -2,21 +2,14 @@
 // melody's practice: the staff fits its card (nothing cut at the right, no scrollbar over its end)
 // and the start/stop button stays where it was when a take starts, so the stop click lands on it;
 // the take's curve, opened at the foot of the screen, is brought into view.
-import { after, before, test } from 'node:test';
+import { before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdir } from 'node:fs/promises';
 import { join } from 'node:path';
-import { launchBrowser, repoRoot, startDevServer, watchPage } from './harness.mjs';
-
-let dev;
+import { openShell, repoRoot, startUi } from './harness.mjs';
 
 before(async () => {
-  dev = await startDevServer();
   await mkdir(join(repoRoot, 'test-artifacts'), { recursive: true });
-});
-
-after(async () => {
-  await dev?.close();
 });
 
 const noProblems = { errors: [], consoleErrors: [], cspViolations: [], externalRequests: [] };
@@ -45,17 +38,9 @@ const box = (page, selector) => page.locator(selector).evaluate((element) => {
 for (const [width, height] of [[1200, 840], [900, 640]]) {
   for (const [name, open] of Object.entries(screens)) {
     test(`${name} at ${width}×${height}: the staff fits and the button stays put`, async () => {
-      const browser = await launchBrowser({ viewport: { width, height } });
+      const ui = await startUi({ viewport: { width, height } });
       try {
-        const page = await browser.context.newPage();
-        const problems = watchPage(page, dev.baseUrl);
-        await page.goto(`${dev.baseUrl}/index.html`);
-        await page.evaluate((stored) => {
-          localStorage.clear();
-          localStorage.setItem('ludara/v1', JSON.stringify({ settings: { instrumentId: 'oud' }, melodies: [stored] }));
-        }, melody);
-        await page.reload();
-        await page.waitForSelector('.sidebar');
+        const { page, problems } = await openShell(ui, { instrumentId: 'oud' }, { melodies: [melody] });
         await open(page);
         await page.waitForSelector('.play-exercise .staff-card svg .vf-stavenote');
         await page.waitForFunction(() => document.fonts.status === 'loaded');
@@ -93,7 +78,7 @@ for (const [width, height] of [[1200, 840], [900, 640]]) {
         await curve.screenshot({ path: join(repoRoot, `test-artifacts/play-layout-${name}-${width}-curve.png`) });
         assert.deepEqual(problems, noProblems);
       } finally {
-        await browser.close();
+        await ui.close();
       }
     });
   }

@@ -1,39 +1,24 @@
 // The exercises without a microphone as a student meets them in Chromium, at the window sizes
 // students use: staff writing's verdict brought into view with its score, and no pointer onwards
 // from a failed attempt.
-import { after, before, test } from 'node:test';
+import { before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdir } from 'node:fs/promises';
 import { join } from 'node:path';
-import { launchBrowser, repoRoot, startDevServer, watchPage } from './harness.mjs';
-
-let dev;
+import { openShell, repoRoot, startUi } from './harness.mjs';
 
 before(async () => {
-  dev = await startDevServer();
   await mkdir(join(repoRoot, 'test-artifacts'), { recursive: true });
-});
-
-after(async () => {
-  await dev?.close();
 });
 
 const noProblems = { errors: [], consoleErrors: [], cspViolations: [], externalRequests: [] };
 
-/** A fresh window of the given size on the shell with an empty store, and the exercise opened from the practice set. */
-async function openExercise(browser, exerciseId) {
-  const page = await browser.context.newPage();
-  const problems = watchPage(page, dev.baseUrl);
-  await page.goto(`${dev.baseUrl}/index.html`);
-  await page.evaluate(() => {
-    localStorage.clear();
-    localStorage.setItem('ludara/v1', JSON.stringify({ settings: { instrumentId: 'oud' } }));
-  });
-  await page.reload();
-  await page.waitForSelector('.sidebar');
-  await page.locator(`.practice-item[data-exercise="${exerciseId}"]`).click();
-  await page.waitForSelector(`.exercise-frame[data-exercise="${exerciseId}"]`);
-  return { page, problems };
+/** A fresh window with an empty store on the oud, and the exercise opened from the practice set. */
+async function openExercise(ui, exerciseId) {
+  const opened = await openShell(ui, { instrumentId: 'oud' });
+  await opened.page.locator(`.practice-item[data-exercise="${exerciseId}"]`).click();
+  await opened.page.waitForSelector(`.exercise-frame[data-exercise="${exerciseId}"]`);
+  return opened;
 }
 
 /** Whether an element lies wholly inside the window. */
@@ -44,9 +29,9 @@ const inView = (page, locator) => locator.evaluate((element) => {
 
 for (const [width, height] of [[1200, 840], [900, 640]]) {
   test(`writing D major with two mistakes at ${width}×${height}: the verdict in view, its score, no way onwards`, async () => {
-    const browser = await launchBrowser({ viewport: { width, height } });
+    const ui = await startUi({ viewport: { width, height } });
     try {
-      const { page, problems } = await openExercise(browser, 'u0-e4-write-re-major');
+      const { page, problems } = await openExercise(ui, 'u0-e4-write-re-major');
       for (const letter of ['ري', 'مي', 'فا', 'صول', 'لا', 'سي', 'دو', 'ري']) {
         await page.locator('[data-palette="note"] button', { hasText: new RegExp(`^${letter}$`) }).click();
       }
@@ -62,7 +47,7 @@ for (const [width, height] of [[1200, 840], [900, 640]]) {
       await page.screenshot({ path: join(repoRoot, `test-artifacts/write-failed-${width}.png`) });
       assert.deepEqual(problems, noProblems);
     } finally {
-      await browser.close();
+      await ui.close();
     }
   });
 }

@@ -54,6 +54,9 @@ test('quarter-tone signs in the accidental palette are as tall as the sharp and 
   const { page, problems } = await openShell({ instrumentId: 'oud' });
   await openExercise(page, 'u0-e4-write-re-major');
   const palette = page.locator('[data-palette="accidental"]');
+  // The signs' font is fetched when they are first laid out: measure once it has come.
+  await palette.evaluate((element) => element.getBoundingClientRect());
+  await page.waitForFunction(() => document.fonts.status === 'loaded');
   const cases = [['نصف دييز', 'دييز'], ['نصف بيمول', 'بيمول']];
   for (const [quarter, whole] of cases) {
     const sign = await inkHeight(palette.getByRole('button', { name: quarter, exact: true }));

@@ -463,7 +463,7 @@ test('the progress screen shows the stored attempts, per instrument where it sho
   await nav(page, 'progress').click();
   const tile = (key) => page.locator(`[data-tile="${key}"] .tile-value`).innerText();
   assert.equal(await tile('progress.attempts'), '٢');
-  assert.equal(await tile('progress.lessonsDone'), '٠ / ١٠');
+  assert.equal(await tile('progress.lessonsDone'), '٠ / ٢٠');
   assert.equal(await tile('progress.practiceTime'), '٠ دقيقة');
   const badge = (id) => page.locator(`[data-exercise="${id}"] .badge`);
   assert.equal(await badge('u0-e7-fretboard-quiz').innerText(), '٠٪');
