@@ -102,11 +102,13 @@ for (const size of sizes) {
 
     const notice = page.locator('[data-card="data"] [data-notice="data"]');
     assert.match(await notice.innerText(), /استعدتُ تقدّمك/);
+    assert.doesNotMatch(await notice.innerText(), /[{}]/, 'no placeholder left in the notice');
     const after = await stored(page);
     assert.deepEqual(after.melodies.map((m) => m.nameAr), ['سماعي', 'لونغا', 'بشرف']);
     assert.deepEqual(after.lessons, restored.lessons);
     assert.equal(after.settings.refA4, 443);
-    await notice.scrollIntoViewIfNeeded();
+    assert.ok(await notice.evaluate((line) => line.getBoundingClientRect().bottom <= window.innerHeight),
+      'the notice shows without scrolling');
     await page.screenshot({ path: join(repoRoot, `test-artifacts/restore-done-${size.width}.png`) });
     assert.deepEqual(problems.errors, []);
     await page.close();

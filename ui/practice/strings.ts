@@ -106,7 +106,7 @@ const settings = {
     yes: 'نعم، استعدها',
     done: 'استعدتُ تقدّمك من النسخة.',
     keptAt: 'تقدّمك السابق محفوظ في الملف:',
-    keptDownload: 'ونزّلتُ تقدّمك السابق في الملف {name}.',
+    keptDownload: 'ونزّلتُ تقدّمك السابق في الملف:',
     notKept: 'لم أستطع حفظ تقدّمك الحالي في ملف، فلم أستبدل شيئاً.',
     noRoom: 'لا يتّسع مكان الحفظ لهذه النسخة — بقي تقدّمك كما كان.',
     // One text per reason the file is refused; nothing has been replaced in any of them.

@@ -114,12 +114,14 @@ export function DataCard() {
   };
   return (
     <Card id="data" title={translate('settings.data')}>
+      {/* Above the buttons: the card is the last of the settings, and a line under them fell
+          below the window's edge, out of the student's sight. */}
+      {report && <ReportLine report={report} />}
       <div className="row wrap">
         <button type="button" onClick={exportData}>{translate('settings.exportData')}</button>
         <button type="button" data-action="restore" onClick={() => void restore.choose()}>{translate('settings.restore.open')}</button>
         <button type="button" className="danger" onClick={() => setConfirmingReset(true)}>{translate('settings.resetData')}</button>
       </div>
-      {report && <ReportLine report={report} />}
       {restore.pending && (
         <ConfirmDialog message={translate('settings.restore.ask')} confirmLabel={translate('settings.restore.yes')}
           cancelLabel={translate('settings.resetNo')} onConfirm={() => void restore.confirm()} onCancel={restore.cancel}>
