@@ -17,9 +17,10 @@ after(async () => {
   await ui?.close();
 });
 
-/** A page on the journey with an empty store and the given instrument chosen. */
-async function openJourney(instrumentId) {
-  const opened = await ui.open('/index.html', { store: { settings: { instrumentId } } });
+/** A page on the journey with the given instrument chosen and only the given lessons done. */
+async function openJourney(instrumentId, done = []) {
+  const lessons = Object.fromEntries(done.map((id) => [id, { status: 'done', completedAt: '2026-01-01T00:00:00.000Z' }]));
+  const opened = await ui.open('/index.html', { store: { settings: { instrumentId }, lessons } });
   await opened.page.waitForSelector('.lesson-card');
   return opened;
 }
@@ -81,14 +82,8 @@ test('finishing lesson 1 from its last card unlocks lesson 2', async () => {
 });
 
 test('a lesson of the maqam shows its staff with the two ajnas, and the oud its fingerboard', async () => {
-  const { page, problems } = await openJourney('oud');
   const before = [...shared, 'u0-l6-fretboard', 'u0-l7-first-play', 'u0-l8-rhythm', 'u0-l9-eastern-names'];
-  await page.evaluate((ids) => {
-    const store = JSON.parse(localStorage.getItem('ludara/v1'));
-    store.lessons = Object.fromEntries(ids.map((id) => [id, { status: 'done', completedAt: '2026-01-01T00:00:00.000Z' }]));
-    localStorage.setItem('ludara/v1', JSON.stringify(store));
-  }, before);
-  await page.reload();
+  const { page, problems } = await openJourney('oud', before);
   await page.locator('[data-lesson="u0-l10-rast"]').click();
   for (let i = 0; i < 2; i++) await page.locator('button.next').click();
   assert.equal(await page.locator('.lesson-card-body').getAttribute('data-card-type'), 'staff');
@@ -106,15 +101,9 @@ test('a lesson of the maqam shows its staff with the two ajnas, and the oud its 
 });
 
 test('maqam saba draws its hijaz, which starts inside saba, on a second row of brackets', async () => {
-  const { page, problems } = await openJourney('oud');
   const before = [...shared, 'u0-l6-fretboard', 'u0-l7-first-play', ...tail, 'u1-l1-half-flat', 'u1-l2-rast', 'u1-l3-bayati',
     'u2-l1-augmented-second', 'u2-l2-hijaz', 'u2-l3-nahawand', 'u3-l1-kurd', 'u3-l2-ajam'];
-  await page.evaluate((ids) => {
-    const store = JSON.parse(localStorage.getItem('ludara/v1'));
-    store.lessons = Object.fromEntries(ids.map((id) => [id, { status: 'done', completedAt: '2026-01-01T00:00:00.000Z' }]));
-    localStorage.setItem('ludara/v1', JSON.stringify(store));
-  }, before);
-  await page.reload();
+  const { page, problems } = await openJourney('oud', before);
   await page.locator('[data-lesson="u3-l3-saba"]').click();
   await page.locator('button.next').click();
   await page.waitForSelector('.staff-engraving svg .staff-bracket');
